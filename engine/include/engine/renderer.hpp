@@ -1,0 +1,49 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Display;
+class Input;
+struct ImageData;
+struct RuntimeOptions;
+
+// Draws the stage: into a window (hardware renderer where available, resizable, letter-boxed), or,
+// headless, onto a software surface only when a screenshot is asked for. Also the cache of pictures
+// and fonts the display objects use.
+class Renderer {
+public:
+    Renderer(Display& display, const RuntimeOptions& options);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    bool hasWindow() const;
+    // Window: handles window events, feeds input, and returns false once the window was closed.
+    bool pumpEvents(Input& input, double nowMs);
+    // Window: draws the stage and shows it. Headless: nothing.
+    void present();
+    // Draws the whole window (letter-box margins included) into a PNG file.
+    bool screenshot(const std::filesystem::path& file);
+    // Draws the stage offscreen without saving (benchmarks).
+    void renderOffscreen();
+
+    // A picture of the resource folder ("scene/menu/img/titleLogo.png"); its "@3x" twin is used when
+    // the display's scale calls for it and the twin exists. Cached; nothing when it cannot be read.
+    std::shared_ptr<ImageData> image(const std::string& path);
+    // A font file of the resource folder (empty: the system font) at a pixel size. Cached.
+    void* font(const std::string& name, int pixelSize);
+    std::filesystem::path resolve(const std::string& path) const;
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> m_impl;
+};
+
+Renderer& renderer();
+
+} // namespace engine

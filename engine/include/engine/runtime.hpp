@@ -1,0 +1,121 @@
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+class Console;
+class Timers;
+class Transitions;
+class Display;
+class Input;
+class Scenes;
+class Audio;
+class Physics;
+class Device;
+class RecordStore;
+class Renderer;
+
+struct RuntimeOptions {
+    bool headless = true;
+    int windowWidth = 1440; // pixels
+    int windowHeight = 960;
+    std::string windowTitle = "Quillbery";
+    std::filesystem::path resourceDir; // read-only assets ("scene/menu/img/background.jpg" lives below it)
+    std::filesystem::path dataDir;     // the writable folder; empty means the XDG data folder
+    std::optional<std::string> language;   // device language override ("de")
+    std::optional<std::int64_t> clockSeconds; // device time at start, in whole seconds since the epoch
+    float contentWidth = 480;          // content units
+    float contentHeight = 320;
+    int framesPerSecond = 60;
+    std::string imageSuffix = "@3x";   // used where pixels per content unit >= imageSuffixScale
+    float imageSuffixScale = 3;
+    std::string appVersion = "1.0";
+    bool captureConsole = false;       // tests: keep console lines instead of printing them
+};
+
+// Owns every engine facility and the virtual clock. Exactly one runtime exists at a time; the free
+// accessors (engine::timers(), engine::stage(), ...) reach the current one.
+class Runtime {
+public:
+    explicit Runtime(RuntimeOptions options);
+    ~Runtime();
+    Runtime(const Runtime&) = delete;
+    Runtime& operator=(const Runtime&) = delete;
+
+    static Runtime& current();
+    static bool exists();
+
+    const RuntimeOptions& options() const { return m_options; }
+
+    // Virtual time in milliseconds since the runtime started; advanced only by step().
+    double now() const;
+    std::uint64_t frameCount() const { return m_frame; }
+    double frameDuration() const { return 1000.0 / m_options.framesPerSecond; }
+
+    // One frame: queued input, deferred calls, timers, per-frame listeners, transitions, physics,
+    // sprites, audio, the scene manager's pending switches, then drawing when a window is open.
+    void step();
+    // Steps whole frames until at least `ms` more virtual time has passed.
+    void advance(double ms);
+
+    // Per-frame listeners, called every frame with the frame's virtual time.
+    int addEnterFrame(std::function<void(double nowMs)> listener);
+    void removeEnterFrame(int id);
+
+    // Runs `fn` at the start of the next frame (asynchronous results of services arrive this way).
+    void callLater(std::function<void()> fn);
+
+    void requestQuit() { m_quit = true; }
+    bool quitRequested() const { return m_quit; }
+
+    // Runs the frame loop until quit: against the wall clock with a window, as fast as possible
+    // headless. `untilMs` stops after that much virtual time.
+    void run(std::optional<double> untilMs = std::nullopt);
+
+    Console& console();
+    Timers& timers();
+    Transitions& transitions();
+    Display& display();
+    Input& input();
+    Scenes& scenes();
+    Renderer& renderer();
+
+    // Frame hooks for engine facilities that need a slot in the frame (run after transitions).
+    int addSystemHook(std::function<void(double nowMs)> hook);
+    void removeSystemHook(int id);
+
+private:
+    struct Listener {
+        int id;
+        std::function<void(double)> fn;
+    };
+    void runListeners(std::vector<Listener>& listeners);
+
+    RuntimeOptions m_options;
+    std::uint64_t m_frame = 0;
+    bool m_quit = false;
+    int m_nextListenerId = 1;
+    std::vector<Listener> m_enterFrame;
+    std::vector<Listener> m_systemHooks;
+    std::vector<std::function<void()>> m_later;
+
+    std::unique_ptr<Console> m_console;
+    std::unique_ptr<Timers> m_timers;
+    std::unique_ptr<Transitions> m_transitions;
+    std::unique_ptr<Display> m_display;
+    std::unique_ptr<Input> m_input;
+    std::unique_ptr<Scenes> m_scenes;
+    std::unique_ptr<Renderer> m_renderer;
+};
+
+Runtime& runtime();
+inline void callLater(std::function<void()> fn) { runtime().callLater(std::move(fn)); }
+
+} // namespace engine

@@ -1,0 +1,153 @@
+#pragma once
+
+#include "engine/display.hpp"
+
+#include <any>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+// Records passed between scenes: numbers, texts, callbacks, whatever the two sides agree on.
+class Params {
+public:
+    Params() = default;
+    template <typename T> Params& set(const std::string& key, T value) {
+        m_values[key] = std::move(value);
+        return *this;
+    }
+    bool has(const std::string& key) const { return m_values.count(key) > 0; }
+    // The value under the key if it holds a T; nothing otherwise.
+    template <typename T> std::optional<T> get(const std::string& key) const {
+        auto it = m_values.find(key);
+        if (it == m_values.end()) return std::nullopt;
+        if (const T* value = std::any_cast<T>(&it->second)) return *value;
+        return std::nullopt;
+    }
+    bool empty() const { return m_values.empty(); }
+
+private:
+    std::map<std::string, std::any> m_values;
+};
+
+enum class ScenePhase { will, did };
+
+class Scene;
+
+struct SceneEvent {
+    ScenePhase phase = ScenePhase::will;
+    Params params;
+    // For an overlay's hide event: the scene beneath it.
+    Scene* parent = nullptr;
+};
+
+// A screen. The scene manager builds it (create), shows and hides it (will before, did after any
+// effect) and destroys it; `view` holds everything it draws and goes away with it.
+class Scene {
+public:
+    virtual ~Scene() = default;
+    virtual void create(SceneEvent&) {}
+    virtual void show(SceneEvent&) {}
+    virtual void hide(SceneEvent&) {}
+    virtual void destroy(SceneEvent&) {}
+
+    Group* view() const { return m_view.get(); }
+    const std::shared_ptr<Group>& viewShared() const { return m_view; }
+    const std::string& name() const { return m_name; }
+
+private:
+    friend class Scenes;
+    std::shared_ptr<Group> m_view;
+    std::string m_name;
+};
+
+enum class SceneEffect { none, fade, crossFade };
+
+struct SceneOptions {
+    SceneEffect effect = SceneEffect::none;
+    double time = 500; // ms for the whole effect
+    Params params;
+};
+
+struct OverlayOptions {
+    bool isModal = false;
+    SceneEffect effect = SceneEffect::none;
+    double time = 500;
+    Params params;
+};
+
+// One full scene at a time and at most one overlay above it. Every request is carried out at the
+// frame's safe point, in the order asked, never inside the handler that asked; requests made while an
+// effect runs wait for it. A full scene that is left stays built until removed; a closed overlay is
+// destroyed. Going to another scene closes an open overlay first.
+class Scenes {
+public:
+    using Factory = std::function<std::shared_ptr<Scene>()>;
+
+    explicit Scenes(Stage& stage);
+    ~Scenes();
+
+    void registerScene(const std::string& name, Factory factory);
+    bool isRegistered(const std::string& name) const { return m_factories.count(name) > 0; }
+
+    void gotoScene(const std::string& name, SceneOptions options = {});
+    void showOverlay(const std::string& name, OverlayOptions options = {});
+    void hideOverlay(SceneEffect effect = SceneEffect::none, double time = 500);
+    void removeScene(const std::string& name);
+
+    Scene* currentScene() const { return m_current.get(); }
+    Scene* overlay() const { return m_overlay.get(); }
+    std::string currentName() const { return m_current ? m_current->name() : std::string(); }
+    std::string overlayName() const { return m_overlay ? m_overlay->name() : std::string(); }
+    // A built scene by name (the current one, or one left but not removed).
+    Scene* scene(const std::string& name) const;
+    bool isBusy() const { return m_effect.has_value() || !m_queue.empty(); }
+
+    // Called by the runtime once a frame, at the safe point.
+    void update(double nowMs);
+    // Destroys every scene (at shutdown).
+    void destroyAll();
+
+private:
+    struct Request {
+        enum Kind { go, show, hide, remove } kind;
+        std::string name;
+        SceneEffect effect = SceneEffect::none;
+        double time = 0;
+        bool isModal = false;
+        Params params;
+    };
+    struct Effect {
+        double start = 0, time = 0;
+        SceneEffect kind = SceneEffect::none;
+        std::shared_ptr<Scene> leaving, arriving;
+        bool overlay = false, closing = false;
+        std::function<void()> finish;
+    };
+    void carryOut(Request& request, double nowMs);
+    void go(Request& request, double nowMs);
+    void openOverlay(Request& request, double nowMs);
+    void closeOverlay(SceneEffect effect, double time, double nowMs);
+    void destroyScene(const std::shared_ptr<Scene>& scene);
+    std::shared_ptr<Scene> build(const std::string& name, const Params& params);
+    void stepEffect(double nowMs);
+    void updateInputBlock();
+
+    Stage& m_stage;
+    std::map<std::string, Factory> m_factories;
+    std::map<std::string, std::shared_ptr<Scene>> m_built;
+    std::shared_ptr<Scene> m_current;
+    std::shared_ptr<Scene> m_overlay;
+    bool m_overlayModal = false;
+    std::vector<Request> m_queue;
+    std::optional<Effect> m_effect;
+    bool m_processing = false;
+};
+
+Scenes& scenes();
+
+} // namespace engine

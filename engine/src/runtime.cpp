@@ -1,0 +1,160 @@
+#include "engine/runtime.hpp"
+
+#include "engine/console.hpp"
+#include "engine/display.hpp"
+#include "engine/input.hpp"
+#include "engine/renderer.hpp"
+#include "engine/scene.hpp"
+#include "engine/timer.hpp"
+#include "engine/transition.hpp"
+
+#include <SDL.h>
+#include <cmath>
+#include <stdexcept>
+
+namespace engine {
+
+namespace {
+Runtime* currentRuntime = nullptr;
+} // namespace
+
+Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
+    if (currentRuntime) throw std::logic_error("only one engine::Runtime may exist at a time");
+    currentRuntime = this;
+    m_console = std::make_unique<Console>();
+    if (m_options.captureConsole) m_console->startCapture();
+    auto clock = [this] { return now(); };
+    m_timers = std::make_unique<Timers>(clock);
+    m_transitions = std::make_unique<Transitions>(clock);
+    m_display = std::make_unique<Display>(m_options.contentWidth, m_options.contentHeight, m_options.windowWidth,
+                                          m_options.windowHeight, m_options.imageSuffix, m_options.imageSuffixScale);
+    m_input = std::make_unique<Input>(*m_display);
+    m_renderer = std::make_unique<Renderer>(*m_display, m_options);
+    m_scenes = std::make_unique<Scenes>(m_display->stage());
+}
+
+Runtime::~Runtime() {
+    m_scenes->destroyAll();
+    m_timers->cancelAll();
+    m_transitions->cancelAll();
+    m_display.reset(); // clean-up handlers of what is left on the stage
+    m_scenes.reset();
+    m_renderer.reset();
+    m_input.reset();
+    m_transitions.reset();
+    m_timers.reset();
+    m_console.reset();
+    currentRuntime = nullptr;
+}
+
+Runtime& Runtime::current() {
+    if (!currentRuntime) throw std::logic_error("no engine::Runtime exists");
+    return *currentRuntime;
+}
+
+bool Runtime::exists() { return currentRuntime != nullptr; }
+
+double Runtime::now() const { return static_cast<double>(m_frame) * 1000.0 / m_options.framesPerSecond; }
+
+void Runtime::runListeners(std::vector<Listener>& listeners) {
+    const double t = now();
+    auto copy = listeners; // listeners may add or remove listeners
+    for (auto& entry : copy) {
+        const bool stillThere =
+            std::any_of(listeners.begin(), listeners.end(), [&](const auto& l) { return l.id == entry.id; });
+        if (stillThere) entry.fn(t);
+    }
+}
+
+void Runtime::step() {
+    ++m_frame;
+    const double t = now();
+    auto later = std::move(m_later);
+    m_later.clear();
+    for (auto& fn : later) fn();
+    m_timers->update(t);
+    runListeners(m_enterFrame);
+    m_transitions->update(t);
+    runListeners(m_systemHooks);
+    m_display->update(t);
+    m_scenes->update(t);
+}
+
+void Runtime::advance(double ms) {
+    const double end = now() + ms - 1e-9;
+    while (now() < end && !m_quit) step();
+}
+
+int Runtime::addEnterFrame(std::function<void(double)> listener) {
+    m_enterFrame.push_back({m_nextListenerId, std::move(listener)});
+    return m_nextListenerId++;
+}
+
+void Runtime::removeEnterFrame(int id) {
+    std::erase_if(m_enterFrame, [id](const auto& l) { return l.id == id; });
+}
+
+int Runtime::addSystemHook(std::function<void(double)> hook) {
+    m_systemHooks.push_back({m_nextListenerId, std::move(hook)});
+    return m_nextListenerId++;
+}
+
+void Runtime::removeSystemHook(int id) {
+    std::erase_if(m_systemHooks, [id](const auto& l) { return l.id == id; });
+}
+
+void Runtime::callLater(std::function<void()> fn) { m_later.push_back(std::move(fn)); }
+
+void Runtime::run(std::optional<double> untilMs) {
+    // Headless: as fast as the machine allows. With a window: frames follow the wall clock.
+    const bool window = m_renderer->hasWindow();
+    const Uint64 frequency = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    double owed = 0;
+    while (!m_quit) {
+        if (untilMs && now() >= *untilMs) break;
+        if (!window) {
+            step();
+            continue;
+        }
+        if (!m_renderer->pumpEvents(*m_input, now())) break;
+        const Uint64 counter = SDL_GetPerformanceCounter();
+        owed += static_cast<double>(counter - last) * 1000.0 / static_cast<double>(frequency);
+        last = counter;
+        // Catch up at most a few frames after a stall, so the game slows down instead of jumping.
+        owed = std::min(owed, frameDuration() * 4);
+        bool stepped = false;
+        while (owed >= frameDuration() && !m_quit) {
+            step();
+            owed -= frameDuration();
+            stepped = true;
+        }
+        if (stepped) m_renderer->present();
+        else SDL_Delay(1);
+    }
+}
+
+Console& Runtime::console() { return *m_console; }
+Timers& Runtime::timers() { return *m_timers; }
+Transitions& Runtime::transitions() { return *m_transitions; }
+Display& Runtime::display() { return *m_display; }
+Input& Runtime::input() { return *m_input; }
+Scenes& Runtime::scenes() { return *m_scenes; }
+Renderer& Runtime::renderer() { return *m_renderer; }
+
+Runtime& runtime() { return Runtime::current(); }
+
+// Outside a runtime (tools, early start-up) console lines still reach stdout.
+Console& console() {
+    static Console fallback;
+    return Runtime::exists() ? Runtime::current().console() : fallback;
+}
+Timers& timers() { return runtime().timers(); }
+Transitions& transitions() { return runtime().transitions(); }
+Display& display() { return runtime().display(); }
+Group* stage() { return runtime().display().stage().group(); }
+Input& input() { return runtime().input(); }
+Scenes& scenes() { return runtime().scenes(); }
+Renderer& renderer() { return runtime().renderer(); }
+
+} // namespace engine

@@ -1,0 +1,101 @@
+#include "engine/display.hpp"
+#include "support/headless.hpp"
+
+using testing_support::HeadlessTest;
+
+class DisplayTest : public HeadlessTest {};
+
+TEST_F(DisplayTest, RemovedObjectHasNoBoundsAndItsCleanUpRanOnce) {
+    auto group = engine::Group::create(engine::stage());
+    auto rect = engine::Rect::create(group.get(), 10, 10, 20, 20);
+    int cleanups = 0;
+    rect->addCleanup([&] { ++cleanups; });
+    ASSERT_TRUE(rect->contentBounds().has_value());
+    rect->removeSelf();
+    rect->removeSelf();
+    group->removeSelf();
+    EXPECT_EQ(cleanups, 1);
+    EXPECT_FALSE(rect->contentBounds().has_value());
+    EXPECT_TRUE(rect->isRemoved());
+    EXPECT_EQ(group->numChildren(), 0u);
+    rect->setX(5); // methods of a removed object still run safely
+    rect->toFront();
+}
+
+TEST_F(DisplayTest, RemovingAGroupCleansUpChildrenFirst) {
+    auto group = engine::Group::create(engine::stage());
+    auto child = engine::Rect::create(group.get(), 0, 0, 1, 1);
+    std::vector<std::string> order;
+    group->addCleanup([&] { order.push_back("group"); });
+    child->addCleanup([&] { order.push_back("child"); });
+    group->removeSelf();
+    EXPECT_EQ(order, (std::vector<std::string>{"child", "group"}));
+    EXPECT_TRUE(child->isRemoved());
+}
+
+TEST_F(DisplayTest, ContentBoundsFollowParentTransformAndAnchor) {
+    auto group = engine::Group::create(engine::stage());
+    group->setPosition(100, 50);
+    group->setScale(2, 2);
+    auto rect = engine::Rect::create(group.get(), 10, 0, 20, 10);
+    rect->setAnchor(0, 0);
+    auto bounds = rect->contentBounds();
+    ASSERT_TRUE(bounds);
+    EXPECT_FLOAT_EQ(bounds->xMin, 120);
+    EXPECT_FLOAT_EQ(bounds->yMin, 50);
+    EXPECT_FLOAT_EQ(bounds->xMax, 160);
+    EXPECT_FLOAT_EQ(bounds->yMax, 70);
+    const auto local = rect->contentToLocal(140, 60);
+    EXPECT_NEAR(local.x, 10, 1e-4);
+    EXPECT_NEAR(local.y, 5, 1e-4);
+}
+
+TEST_F(DisplayTest, StackingOrderFollowsInsertToFrontAndToBack) {
+    auto group = engine::Group::create(engine::stage());
+    auto a = engine::Rect::create(group.get(), 0, 0, 1, 1);
+    auto b = engine::Rect::create(group.get(), 0, 0, 1, 1);
+    auto c = engine::Rect::create(group.get(), 0, 0, 1, 1);
+    EXPECT_EQ(group->child(2), c);
+    a->toFront();
+    EXPECT_EQ(group->child(2), a);
+    c->toBack();
+    EXPECT_EQ(group->child(0), c);
+    EXPECT_EQ(group->child(1), b);
+    auto other = engine::Group::create(engine::stage());
+    other->insert(b); // moving to another group takes it out of the first
+    EXPECT_EQ(group->numChildren(), 2u);
+    EXPECT_EQ(b->parent(), other.get());
+}
+
+TEST_F(DisplayTest, VisibleAreaReachesPastTheContentAreaOnOtherShapes) {
+    struct Case {
+        int w, h;
+        float width, height;
+    } cases[] = {{1440, 960, 480, 320}, {1920, 1080, 568.89f, 320}, {1024, 768, 480, 360}};
+    for (const auto& c : cases) {
+        engine::display().setPixelSize(c.w, c.h);
+        const auto area = engine::display().visibleArea();
+        EXPECT_NEAR(area.width(), c.width, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(area.height(), c.height, 0.01) << c.w << "x" << c.h;
+        EXPECT_NEAR(area.centerX(), 240, 0.01);
+        EXPECT_NEAR(area.centerY(), 160, 0.01);
+    }
+}
+
+TEST_F(DisplayTest, ObjectCountCoversTheWholeTree) {
+    const int before = engine::display().countObjects();
+    auto group = engine::Group::create(engine::stage());
+    engine::Rect::create(group.get(), 0, 0, 1, 1);
+    engine::Rect::create(group.get(), 0, 0, 1, 1);
+    EXPECT_EQ(engine::display().countObjects(), before + 3);
+}
+
+TEST_F(DisplayTest, TextHasAMeasuredSizeAndWrapsToItsWidth) {
+    auto line = engine::Text::create(engine::stage(), {.text = "Checkout", .fontSize = 20});
+    EXPECT_GT(line->width(), 40);
+    EXPECT_NEAR(line->height(), 24, 6);
+    auto wrapped = engine::Text::create(
+        engine::stage(), {.text = "A rather long sentence that cannot fit on one line", .width = 100, .fontSize = 14});
+    EXPECT_FLOAT_EQ(wrapped->width(), 100);
+    EXPECT_GT(wrapped->height(), 2 * 14);
+}

@@ -1,0 +1,96 @@
+#include "engine/display.hpp"
+#include "engine/renderer.hpp"
+#include "support/headless.hpp"
+
+#include <SDL_image.h>
+
+using testing_support::HeadlessTest;
+
+namespace {
+
+struct Pixel {
+    int r, g, b;
+};
+
+Pixel pixelAt(SDL_Surface* surface, int x, int y) {
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_RGBA32, 0);
+    const auto* p = static_cast<const Uint8*>(rgba->pixels) + y * rgba->pitch + x * 4;
+    Pixel out{p[0], p[1], p[2]};
+    SDL_FreeSurface(rgba);
+    return out;
+}
+
+void expectNear(Pixel actual, Pixel expected, const char* where, int tolerance = 12) {
+    EXPECT_NEAR(actual.r, expected.r, tolerance) << where;
+    EXPECT_NEAR(actual.g, expected.g, tolerance) << where;
+    EXPECT_NEAR(actual.b, expected.b, tolerance) << where;
+}
+
+} // namespace
+
+// A 16:9 window: 1920 x 1080 pixels show 568.9 x 320 content units at scale 3.375, the content area
+// centred with 156 pixels of visible area on either side.
+class ScreenshotTest : public HeadlessTest {
+protected:
+    void adjust(engine::RuntimeOptions& options) override {
+        options.windowWidth = 1920;
+        options.windowHeight = 1080;
+    }
+};
+
+TEST_F(ScreenshotTest, LetterBoxedSceneWithImageTintAdditiveAndText) {
+    auto* stage = engine::stage();
+    auto floor = engine::Rect::create(stage, 240, 160, 480, 320); // the content area only
+    floor->setFillColor({0.2f, 0.2f, 0.2f, 1});
+    auto image = engine::Image::create(stage, "test/checker.png", 64, 64);
+    ASSERT_TRUE(image->loaded());
+    image->setPosition(80, 80);
+    auto tinted = engine::Rect::create(stage, 240, 80, 60, 60);
+    tinted->setFillColor({1, 1, 1, 1});
+    auto tint = engine::Rect::create(stage, 400, 80, 60, 60);
+    tint->setFillImage("test/checker.png");
+    tint->setFillColor({1, 0, 0, 1}); // white quadrant shows red
+    auto base = engine::Rect::create(stage, 240, 240, 80, 60);
+    base->setFillColor({0, 0, 0.6f, 1});
+    auto glow = engine::Rect::create(stage, 240, 240, 80, 60);
+    glow->setFillColor({0.6f, 0, 0, 1});
+    glow->setBlendMode(engine::BlendMode::add);
+    auto text = engine::Text::create(stage, {.text = "SCAN", .x = 400, .y = 240, .fontSize = 40});
+    text->setFillColor({1, 1, 0, 1});
+
+    const auto file = testing_support::outputDir() / "screenshot-letterbox.png";
+    ASSERT_TRUE(engine::renderer().screenshot(file));
+    SDL_Surface* shot = IMG_Load(file.string().c_str());
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->w, 1920);
+    EXPECT_EQ(shot->h, 1080);
+    const float s = 3.375f, ox = 156;
+    auto px = [&](float x, float y) { return pixelAt(shot, static_cast<int>(ox + x * s), static_cast<int>(y * s)); };
+
+    expectNear(pixelAt(shot, 50, 540), {0, 0, 0}, "left margin beyond the content area");
+    expectNear(pixelAt(shot, 1870, 540), {0, 0, 0}, "right margin");
+    expectNear(px(20, 300), {51, 51, 51}, "content floor");
+    expectNear(px(64, 64), {255, 0, 0}, "checker top left");
+    expectNear(px(96, 64), {0, 255, 0}, "checker top right");
+    expectNear(px(64, 96), {0, 0, 255}, "checker bottom left");
+    expectNear(px(96, 96), {255, 255, 255}, "checker bottom right");
+    expectNear(px(415, 95), {255, 0, 0}, "tinted image fill");
+    expectNear(px(240, 240), {153, 0, 153}, "additive red over blue");
+    // The text is yellow somewhere inside its box and the floor around it.
+    bool yellow = false;
+    for (int x = 370; x < 430 && !yellow; ++x)
+        for (int y = 230; y < 250 && !yellow; ++y) {
+            const Pixel p = px(static_cast<float>(x), static_cast<float>(y));
+            yellow = p.r > 200 && p.g > 200 && p.b < 80;
+        }
+    EXPECT_TRUE(yellow) << "text pixels";
+    SDL_FreeSurface(shot);
+}
+
+TEST_F(ScreenshotTest, HighResolutionTwinIsChosenAtScaleThree) {
+    EXPECT_TRUE(engine::display().useHighResolution());
+    auto image = engine::Image::create(engine::stage(), "test/checker.png");
+    // The natural size stays that of the plain picture whichever file was read.
+    EXPECT_FLOAT_EQ(image->width(), 32);
+    EXPECT_FLOAT_EQ(image->height(), 32);
+}

@@ -1,0 +1,127 @@
+#include "engine/console.hpp"
+#include "engine/display.hpp"
+#include "engine/input.hpp"
+#include "engine/scene.hpp"
+#include "engine/script.hpp"
+#include "support/headless.hpp"
+
+#include <cstdlib>
+#include <fstream>
+
+using testing_support::HeadlessTest;
+
+TEST(Script, ParsesEveryCommandAndSortsByTime) {
+    const auto steps = engine::parseScript("# a comment\n"
+                                           "900 shot out.png\n"
+                                           "100 tap 10 20\n"
+                                           "150 tap 10 20 2  # double\n"
+                                           "200 drag 1 2 3 4 500\n"
+                                           "300 down 5 6\n300 move 7 8\n300 up 7 8\n"
+                                           "400 key p\n\n1000 quit\n");
+    ASSERT_EQ(steps.size(), 9u);
+    EXPECT_EQ(steps[0].kind, engine::ScriptStep::Kind::tap);
+    EXPECT_EQ(steps[1].count, 2);
+    EXPECT_EQ(steps[2].kind, engine::ScriptStep::Kind::drag);
+    EXPECT_DOUBLE_EQ(steps[2].duration, 500);
+    EXPECT_EQ(steps[6].text, "p");
+    EXPECT_EQ(steps[7].text, "out.png");
+    EXPECT_EQ(steps[8].kind, engine::ScriptStep::Kind::quit);
+}
+
+TEST(Script, MalformedLinesNameTheirLine) {
+    for (const char* bad : {"100 tap 10", "abc tap 1 2", "100 jump 1 2", "100 drag 1 2 3 4", "100"}) {
+        try {
+            engine::parseScript(std::string("# fine\n") + bad + "\n");
+            ADD_FAILURE() << "accepted: " << bad;
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
+        }
+    }
+}
+
+TEST(Script, LaunchOptionsAndTheirErrors) {
+    const char* argv[] = {"quillbery", "--headless", "--window", "1920x1080", "--data-dir", "/tmp/q",
+                          "--language", "de", "--clock", "1700000000", "--until", "2000", "--script", "s.txt"};
+    auto options = engine::parseLaunchOptions(14, argv, {});
+    EXPECT_TRUE(options.runtime.headless);
+    EXPECT_EQ(options.runtime.windowWidth, 1920);
+    EXPECT_EQ(options.runtime.windowHeight, 1080);
+    EXPECT_EQ(options.runtime.dataDir, "/tmp/q");
+    EXPECT_EQ(options.runtime.language, "de");
+    EXPECT_EQ(options.runtime.clockSeconds, 1700000000);
+    EXPECT_EQ(options.untilMs, 2000);
+    EXPECT_EQ(options.script, "s.txt");
+    const char* bad[][3] = {{"q", "--window", "big"}, {"q", "--until", "soon"}, {"q", "--frobnicate", "1"}};
+    for (auto& args : bad) EXPECT_THROW(engine::parseLaunchOptions(3, args, {}), std::invalid_argument) << args[1];
+}
+
+namespace {
+
+// Records what reaches it.
+class ProbeScene : public engine::Scene {
+public:
+    explicit ProbeScene(std::vector<std::string>& log) : m_log(log) {}
+    void create(engine::SceneEvent&) override {
+        auto floor = engine::Rect::create(view(), 240, 160, 480, 320);
+        floor->setFillColor({0.3f, 0.5f, 0.3f, 1});
+        floor->addTapListener([this](engine::TapEvent& e) {
+            m_log.push_back(engine::concat("tap ", e.x, " ", e.y, " x", e.numTaps));
+            return true;
+        });
+        floor->addTouchListener([this](engine::TouchEvent& e) {
+            if (e.phase == engine::TouchPhase::began) m_log.push_back(engine::concat("began ", e.x, " ", e.y));
+            if (e.phase == engine::TouchPhase::ended) m_log.push_back(engine::concat("ended ", e.x, " ", e.y));
+            if (e.phase == engine::TouchPhase::moved) ++moves;
+            return true;
+        });
+        m_key = engine::input().addKeyListener([this](const engine::KeyEvent& e) {
+            m_log.push_back("key " + e.phase + " " + e.keyName);
+            return true;
+        });
+    }
+    void destroy(engine::SceneEvent&) override { engine::input().removeKeyListener(m_key); }
+    int moves = 0;
+
+private:
+    std::vector<std::string>& m_log;
+    int m_key = 0;
+};
+
+} // namespace
+
+class ScriptRunTest : public HeadlessTest {};
+
+TEST_F(ScriptRunTest, ScriptFeedsTapsADragAKeyAndAShotToTheScene) {
+    std::vector<std::string> log;
+    std::shared_ptr<ProbeScene> probe;
+    engine::scenes().registerScene("probe", [&] { return probe = std::make_shared<ProbeScene>(log); });
+    engine::scenes().gotoScene("probe");
+    const auto shot = testing_support::outputDir() / "script-shot.png";
+    std::filesystem::remove(shot);
+    engine::ScriptPlayer player(rt(), engine::parseScript("100 tap 50 60\n"
+                                                          "200 tap 70 80 2\n"
+                                                          "300 drag 100 100 200 150 500\n"
+                                                          "1000 key f\n"
+                                                          "1100 shot " + shot.string() + "\n"));
+    advance(1500);
+    EXPECT_TRUE(player.finished());
+    EXPECT_EQ(log, (std::vector<std::string>{"began 50 60", "ended 50 60", "tap 50 60 x1", "began 70 80", "ended 70 80",
+                                             "tap 70 80 x2", "began 100 100", "ended 200 150", "key down f",
+                                             "key up f"}));
+    EXPECT_GE(probe->moves, 25); // one move a frame for 500 ms
+    EXPECT_TRUE(std::filesystem::exists(shot));
+    EXPECT_EQ(player.failedShots(), 0);
+}
+
+TEST(ScriptBinary, HeadlessRunWithAScriptExitsZeroAndBadInputExitsTwo) {
+    testing_support::TempDir dir;
+    const auto script = dir.path() / "run.script";
+    std::ofstream(script) << "100 tap 240 160\n500 shot " << (dir.path() / "a.png").string() << "\n";
+    const std::string binary = QUILLBERY_BINARY;
+    const std::string common = " --headless --data-dir " + dir.path().string() + " >/dev/null 2>&1";
+    EXPECT_EQ(std::system((binary + " --script " + script.string() + " --until 2000" + common).c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() / "a.png"));
+    std::ofstream(dir.path() / "bad.script") << "100 wobble\n";
+    EXPECT_EQ(WEXITSTATUS(std::system((binary + " --script " + (dir.path() / "bad.script").string() + common).c_str())), 2);
+    EXPECT_EQ(WEXITSTATUS(std::system((binary + " --until nope" + common).c_str())), 2);
+}

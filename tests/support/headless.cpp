@@ -1,0 +1,79 @@
+#include "support/headless.hpp"
+
+#include "engine/console.hpp"
+#include "engine/input.hpp"
+
+#include <atomic>
+#include <random>
+#include <unistd.h>
+
+namespace testing_support {
+
+TempDir::TempDir() {
+    static std::atomic<int> counter{0};
+    std::random_device seed;
+    m_path = std::filesystem::temp_directory_path() /
+             ("quillbery-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
+              std::to_string(seed()));
+    std::filesystem::create_directories(m_path);
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+std::filesystem::path outputDir() {
+    std::filesystem::path dir = QUILLBERY_TEST_OUTPUT;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void HeadlessTest::SetUp() {
+    m_dataDir = std::make_unique<TempDir>();
+    engine::RuntimeOptions options;
+    options.headless = true;
+    options.resourceDir = QUILLBERY_TEST_RESOURCES;
+    options.dataDir = m_dataDir->path();
+    options.captureConsole = true;
+    options.clockSeconds = 1'700'000'000;
+    options.language = "en";
+    adjust(options);
+    m_runtime = std::make_unique<engine::Runtime>(options);
+}
+
+void HeadlessTest::TearDown() {
+    m_runtime.reset();
+    m_dataDir.reset();
+}
+
+void HeadlessTest::step(int frames) {
+    for (int i = 0; i < frames; ++i) m_runtime->step();
+}
+
+void HeadlessTest::advance(double ms) { m_runtime->advance(ms); }
+
+void HeadlessTest::tap(float x, float y, int count) {
+    auto& input = m_runtime->input();
+    const double now = m_runtime->now();
+    input.touch(engine::TouchPhase::began, x, y, 0, now);
+    input.touch(engine::TouchPhase::ended, x, y, 0, now);
+    input.tap(x, y, count, now);
+}
+
+void HeadlessTest::drag(float x1, float y1, float x2, float y2, double ms) {
+    auto& input = m_runtime->input();
+    input.touch(engine::TouchPhase::began, x1, y1, 0, m_runtime->now());
+    const double start = m_runtime->now();
+    const double end = start + ms;
+    while (m_runtime->now() < end) {
+        m_runtime->step();
+        const float t = static_cast<float>(std::min(1.0, (m_runtime->now() - start) / ms));
+        input.touch(engine::TouchPhase::moved, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, 0, m_runtime->now());
+    }
+    input.touch(engine::TouchPhase::ended, x2, y2, 0, m_runtime->now());
+}
+
+const std::vector<std::string>& HeadlessTest::consoleLines() { return m_runtime->console().lines(); }
+
+} // namespace testing_support

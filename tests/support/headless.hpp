@@ -1,0 +1,49 @@
+#pragma once
+
+#include "engine/runtime.hpp"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+// A fresh temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// Where a test keeps files for a person to look at (screenshots): under the build tree.
+std::filesystem::path outputDir();
+
+// A fresh headless runtime per test: virtual clock, a temporary writable folder, the build's
+// resource tree and a captured console.
+class HeadlessTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Override to change the window shape or other options before the runtime starts.
+    virtual void adjust(engine::RuntimeOptions&) {}
+
+    engine::Runtime& rt() { return *m_runtime; }
+    void step(int frames = 1);
+    void advance(double ms);
+    void tap(float x, float y, int count = 1);
+    void drag(float x1, float y1, float x2, float y2, double ms);
+    const std::vector<std::string>& consoleLines();
+    const std::filesystem::path& dataDir() const { return m_dataDir->path(); }
+
+private:
+    std::unique_ptr<TempDir> m_dataDir;
+    std::unique_ptr<engine::Runtime> m_runtime;
+};
+
+} // namespace testing_support
