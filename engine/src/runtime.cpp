@@ -1,5 +1,6 @@
 #include "engine/runtime.hpp"
 
+#include "engine/audio.hpp"
 #include "engine/console.hpp"
 #include "engine/display.hpp"
 #include "engine/input.hpp"
@@ -31,6 +32,7 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     m_input = std::make_unique<Input>(*m_display);
     m_renderer = std::make_unique<Renderer>(*m_display, m_options);
     m_scenes = std::make_unique<Scenes>(m_display->stage());
+    m_audio = std::make_unique<Audio>(m_options.headless);
 }
 
 Runtime::~Runtime() {
@@ -38,6 +40,7 @@ Runtime::~Runtime() {
     m_timers->cancelAll();
     m_transitions->cancelAll();
     m_display.reset(); // clean-up handlers of what is left on the stage
+    m_audio.reset();
     m_scenes.reset();
     m_renderer.reset();
     m_input.reset();
@@ -77,6 +80,7 @@ void Runtime::step() {
     m_transitions->update(t);
     runListeners(m_systemHooks);
     m_display->update(t);
+    m_audio->update(t);
     m_scenes->update(t);
 }
 
@@ -140,6 +144,7 @@ Transitions& Runtime::transitions() { return *m_transitions; }
 Display& Runtime::display() { return *m_display; }
 Input& Runtime::input() { return *m_input; }
 Scenes& Runtime::scenes() { return *m_scenes; }
+Audio& Runtime::audio() { return *m_audio; }
 Renderer& Runtime::renderer() { return *m_renderer; }
 
 Runtime& runtime() { return Runtime::current(); }
@@ -155,6 +160,7 @@ Display& display() { return runtime().display(); }
 Group* stage() { return runtime().display().stage().group(); }
 Input& input() { return runtime().input(); }
 Scenes& scenes() { return runtime().scenes(); }
+Audio& audio() { return runtime().audio(); }
 Renderer& renderer() { return runtime().renderer(); }
 
 } // namespace engine

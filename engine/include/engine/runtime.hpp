@@ -85,6 +85,7 @@ public:
     Display& display();
     Input& input();
     Scenes& scenes();
+    Audio& audio();
     Renderer& renderer();
 
     // Frame hooks for engine facilities that need a slot in the frame (run after transitions).
@@ -112,6 +113,7 @@ private:
     std::unique_ptr<Display> m_display;
     std::unique_ptr<Input> m_input;
     std::unique_ptr<Scenes> m_scenes;
+    std::unique_ptr<Audio> m_audio;
     std::unique_ptr<Renderer> m_renderer;
 };
 
