@@ -12,6 +12,7 @@ engine::RuntimeOptions runtimeOptions() {
     options.appVersion = appVersion;
     options.resourceDir = QUILLBERY_DEFAULT_RESOURCES;
     options.windowTitle = "Quillbery";
+    options.dataFolderName = "quillbery";
     return options;
 }
 

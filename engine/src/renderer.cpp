@@ -1,5 +1,6 @@
 #include "engine/renderer.hpp"
 
+#include "engine/device.hpp"
 #include "engine/display.hpp"
 #include "engine/input.hpp"
 #include "engine/runtime.hpp"
@@ -24,6 +25,12 @@ std::vector<std::uint64_t>& liveRenderers() {
 
 constexpr const char* systemFontFallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// Texture memory in use, as the device reports it to the frame-rate bar.
+void trackTextureBytes(const SDL_Surface* surface, int sign) {
+    if (surface && Runtime::exists())
+        device().addTextureBytes(sign * static_cast<long long>(surface->w) * surface->h * 4);
+}
+
 } // namespace
 
 std::uint64_t registerRenderer() {
@@ -39,7 +46,10 @@ bool isLiveRenderer(std::uint64_t id) {
 
 ImageData::~ImageData() {
     for (auto& [renderer, texture] : textures)
-        if (isLiveRenderer(renderer)) SDL_DestroyTexture(texture);
+        if (isLiveRenderer(renderer)) {
+            SDL_DestroyTexture(texture);
+            trackTextureBytes(surface, -1);
+        }
     if (surface) SDL_FreeSurface(surface);
 }
 
@@ -51,6 +61,7 @@ SDL_Texture* RenderContext::texture(ImageData& image) {
     if (texture) {
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         image.textures[rendererId] = texture;
+        trackTextureBytes(image.surface, +1);
     }
     return texture;
 }
@@ -156,7 +167,8 @@ struct Renderer::Impl {
     void dropRenderer(SDL_Renderer* renderer, std::uint64_t id) {
         if (!renderer) return;
         forgetRenderer(id);
-        for (auto& [path, image] : images) image->textures.erase(id);
+        for (auto& [path, image] : images)
+            if (image->textures.erase(id)) trackTextureBytes(image->surface, -1);
         SDL_DestroyRenderer(renderer);
     }
 

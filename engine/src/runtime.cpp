@@ -1,13 +1,19 @@
 #include "engine/runtime.hpp"
 
+#include "engine/ads.hpp"
+#include "engine/analytics.hpp"
 #include "engine/audio.hpp"
 #include "engine/console.hpp"
+#include "engine/device.hpp"
 #include "engine/display.hpp"
+#include "engine/games-service.hpp"
 #include "engine/input.hpp"
+#include "engine/record-store.hpp"
 #include "engine/renderer.hpp"
 #include "engine/scene.hpp"
 #include "engine/timer.hpp"
 #include "engine/transition.hpp"
+#include "engine/translation.hpp"
 
 #include <SDL.h>
 #include <cmath>
@@ -24,6 +30,14 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     currentRuntime = this;
     m_console = std::make_unique<Console>();
     if (m_options.captureConsole) m_console->startCapture();
+    m_device = std::make_unique<Device>(m_options, DeviceHooks{.clockMs = [this] { return now(); },
+                                                               .requestQuit = [this] { requestQuit(); }});
+    m_recordStore = std::make_unique<RecordStore>(m_options.dataDir, m_options.dataFolderName);
+    auto later = [this](std::function<void()> fn) { callLater(std::move(fn)); };
+    m_translation = std::make_unique<Translation>(m_options.resourceDir);
+    m_adNetwork = std::make_unique<AdNetwork>(later);
+    m_gamesService = std::make_unique<GamesService>(*m_recordStore, later);
+    m_analytics = std::make_unique<AnalyticsTracker>(*m_recordStore);
     auto clock = [this] { return now(); };
     m_timers = std::make_unique<Timers>(clock);
     m_transitions = std::make_unique<Transitions>(clock);
@@ -44,6 +58,12 @@ Runtime::~Runtime() {
     m_scenes.reset();
     m_renderer.reset();
     m_input.reset();
+    m_analytics.reset();
+    m_gamesService.reset();
+    m_adNetwork.reset();
+    m_translation.reset();
+    m_recordStore.reset();
+    m_device.reset();
     m_transitions.reset();
     m_timers.reset();
     m_console.reset();
@@ -145,6 +165,12 @@ Display& Runtime::display() { return *m_display; }
 Input& Runtime::input() { return *m_input; }
 Scenes& Runtime::scenes() { return *m_scenes; }
 Audio& Runtime::audio() { return *m_audio; }
+Device& Runtime::device() { return *m_device; }
+RecordStore& Runtime::recordStore() { return *m_recordStore; }
+Translation& Runtime::translation() { return *m_translation; }
+AdNetwork& Runtime::adNetwork() { return *m_adNetwork; }
+GamesService& Runtime::gamesService() { return *m_gamesService; }
+AnalyticsTracker& Runtime::analyticsTracker() { return *m_analytics; }
 Renderer& Runtime::renderer() { return *m_renderer; }
 
 Runtime& runtime() { return Runtime::current(); }
@@ -161,6 +187,12 @@ Group* stage() { return runtime().display().stage().group(); }
 Input& input() { return runtime().input(); }
 Scenes& scenes() { return runtime().scenes(); }
 Audio& audio() { return runtime().audio(); }
+Device& device() { return runtime().device(); }
+RecordStore& recordStore() { return runtime().recordStore(); }
+Translation& translation() { return runtime().translation(); }
+AdNetwork& adNetwork() { return runtime().adNetwork(); }
+GamesService& gamesService() { return runtime().gamesService(); }
+AnalyticsTracker& analyticsTracker() { return runtime().analyticsTracker(); }
 Renderer& renderer() { return runtime().renderer(); }
 
 } // namespace engine

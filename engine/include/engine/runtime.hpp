@@ -21,16 +21,21 @@ class Physics;
 class Device;
 class RecordStore;
 class Renderer;
+class Translation;
+class AdNetwork;
+class GamesService;
+class AnalyticsTracker;
 
 struct RuntimeOptions {
     bool headless = true;
     int windowWidth = 1440; // pixels
     int windowHeight = 960;
-    std::string windowTitle = "Quillbery";
-    std::filesystem::path resourceDir; // read-only assets ("scene/menu/img/background.jpg" lives below it)
-    std::filesystem::path dataDir;     // the writable folder; empty means the XDG data folder
-    std::optional<std::string> language;   // device language override ("de")
-    std::optional<std::int64_t> clockSeconds; // device time at start, in whole seconds since the epoch
+    std::string windowTitle = "engine";
+    std::filesystem::path resourceDir{}; // read-only assets, below which the game's resource paths lie
+    std::filesystem::path dataDir{};     // the writable folder; empty means the XDG data folder
+    std::string dataFolderName = "engine-app"; // the app's subfolder of the XDG data folder
+    std::optional<std::string> language{};       // device language override ("de")
+    std::optional<std::int64_t> clockSeconds{};  // device time at start, in whole seconds since the epoch
     float contentWidth = 480;          // content units
     float contentHeight = 320;
     int framesPerSecond = 60;
@@ -86,6 +91,12 @@ public:
     Input& input();
     Scenes& scenes();
     Audio& audio();
+    Device& device();
+    RecordStore& recordStore();
+    Translation& translation();
+    AdNetwork& adNetwork();
+    GamesService& gamesService();
+    AnalyticsTracker& analyticsTracker();
     Renderer& renderer();
 
     // Frame hooks for engine facilities that need a slot in the frame (run after transitions).
@@ -114,6 +125,13 @@ private:
     std::unique_ptr<Input> m_input;
     std::unique_ptr<Scenes> m_scenes;
     std::unique_ptr<Audio> m_audio;
+    std::unique_ptr<Device> m_device;
+    std::unique_ptr<RecordStore> m_recordStore;
+    // The services below hold the record store: declared after it, destroyed before it.
+    std::unique_ptr<Translation> m_translation;
+    std::unique_ptr<AdNetwork> m_adNetwork;
+    std::unique_ptr<GamesService> m_gamesService;
+    std::unique_ptr<AnalyticsTracker> m_analytics;
     std::unique_ptr<Renderer> m_renderer;
 };
 

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "engine/record.hpp"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Records kept as JSON files in the app's writable folder. A name is a plain file name ("settings.json"):
+// names that are empty, start with '.', or hold '/', ".." or a NUL are refused, so nothing outside the
+// folder is ever read or written.
+class RecordStore {
+public:
+    // An empty dataDir means the XDG data folder ($XDG_DATA_HOME, else ~/.local/share) with a
+    // subfolder named appFolder.
+    RecordStore(std::filesystem::path dataDir, std::string_view appFolder);
+
+    static std::filesystem::path xdgDataFolder(std::string_view appFolder);
+    static bool validName(std::string_view name);
+
+    const std::filesystem::path& folder() const { return m_folder; }
+    // Empty for a refused name.
+    std::filesystem::path path(std::string_view name) const;
+
+    // Replaces the file atomically: a reader sees the old record or the new one, never a part. Creates
+    // the folder. False when the name is refused or the file could not be written.
+    bool write(std::string_view name, const Record& record) const;
+
+    // Nothing when the file is missing, is not a JSON object (truncated, garbage, another kind of
+    // value), or the name is refused. Never changes the file.
+    std::optional<Record> read(std::string_view name) const;
+
+private:
+    std::filesystem::path m_folder;
+};
+
+RecordStore& recordStore();
+
+} // namespace engine

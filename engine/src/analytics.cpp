@@ -1,0 +1,38 @@
+#include "engine/analytics.hpp"
+
+#include "engine/record-store.hpp"
+
+#include <fstream>
+
+namespace engine {
+
+AnalyticsTracker::AnalyticsTracker(const RecordStore& store) : m_store(store) {}
+
+std::filesystem::path AnalyticsTracker::logPath() const {
+    return m_store.path(logName);
+}
+
+void AnalyticsTracker::init(const std::string& appName, std::string_view trackingKey) {
+    m_initialized = true;
+    append({{"type", "init"}, {"appName", appName}, {"trackingKey", trackingKey.empty() ? "none" : "given"}});
+}
+
+void AnalyticsTracker::logEvent(const std::string& category, const std::string& action,
+                                const std::string& label) {
+    append({{"type", "event"}, {"category", category}, {"action", action}, {"label", label}});
+}
+
+void AnalyticsTracker::logScreenName(const std::string& name) {
+    append({{"type", "screen"}, {"name", name}});
+}
+
+void AnalyticsTracker::append(Record line) {
+    // A log that cannot be written loses the line; the caller is never told.
+    std::error_code error;
+    std::filesystem::create_directories(m_store.folder(), error);
+    std::ofstream out(logPath(), std::ios::app | std::ios::binary);
+    if (out) out << line.dump(-1, ' ', false, Record::error_handler_t::replace) << '\n';
+    m_sent.push_back(std::move(line));
+}
+
+} // namespace engine

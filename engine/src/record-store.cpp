@@ -1,0 +1,111 @@
+#include "engine/record-store.hpp"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <fstream>
+#include <pwd.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace engine {
+
+namespace {
+
+// Larger files are not records of ours; refuse them rather than read them whole.
+constexpr std::uintmax_t maximumRecordBytes = 16 * 1024 * 1024;
+
+bool writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t written = ::write(fd, text.data(), text.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
+}
+
+void syncFolder(const std::filesystem::path& folder) {
+    int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+std::filesystem::path homeFolder() {
+    if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;
+    if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
+        return entry->pw_dir;
+    }
+    return std::filesystem::current_path();
+}
+
+} // namespace
+
+RecordStore::RecordStore(std::filesystem::path dataDir, std::string_view appFolder)
+    : m_folder(dataDir.empty() ? xdgDataFolder(appFolder) : std::move(dataDir)) {}
+
+std::filesystem::path RecordStore::xdgDataFolder(std::string_view appFolder) {
+    // Relative values of XDG_DATA_HOME are invalid and ignored.
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    std::filesystem::path base = dataHome != nullptr && *dataHome == '/' ? std::filesystem::path(dataHome)
+                                                                         : homeFolder() / ".local" / "share";
+    return base / appFolder;
+}
+
+bool RecordStore::validName(std::string_view name) {
+    return !name.empty() && name.front() != '.' && name.find('/') == std::string_view::npos &&
+           name.find('\0') == std::string_view::npos && name.find("..") == std::string_view::npos;
+}
+
+std::filesystem::path RecordStore::path(std::string_view name) const {
+    if (!validName(name)) return {};
+    return m_folder / name;
+}
+
+bool RecordStore::write(std::string_view name, const Record& record) const {
+    if (!validName(name)) return false;
+    std::error_code error;
+    std::filesystem::create_directories(m_folder, error);
+    if (error) return false;
+
+    // Invalid UTF-8 in a text is replaced rather than thrown about.
+    std::string text = record.dump(2, ' ', false, Record::error_handler_t::replace);
+    text += '\n';
+
+    std::string temporaryName(".");
+    temporaryName.append(name).append(".XXXXXX");
+    std::string temporary = (m_folder / temporaryName).string();
+    int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return false;
+    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = ::rename(temporary.c_str(), (m_folder / name).c_str()) == 0;
+    if (!ok) {
+        ::unlink(temporary.c_str());
+        return false;
+    }
+    syncFolder(m_folder);
+    return true;
+}
+
+std::optional<Record> RecordStore::read(std::string_view name) const {
+    if (!validName(name)) return std::nullopt;
+    std::filesystem::path file = m_folder / name;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
+    auto size = std::filesystem::file_size(file, error);
+    if (error || size > maximumRecordBytes) return std::nullopt;
+
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    Record record = Record::parse(text.str(), nullptr, /*allow_exceptions=*/false);
+    if (record.is_discarded() || !record.is_object()) return std::nullopt;
+    return record;
+}
+
+} // namespace engine

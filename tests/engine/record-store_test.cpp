@@ -1,0 +1,195 @@
+#include "engine/record-store.hpp"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using engine::Record;
+using engine::RecordStore;
+
+namespace {
+
+class TempFolder {
+public:
+    TempFolder() {
+        std::string pattern = (fs::temp_directory_path() / "record-store-XXXXXX").string();
+        m_path = ::mkdtemp(pattern.data());
+    }
+    ~TempFolder() {
+        std::error_code error;
+        fs::remove_all(m_path, error);
+    }
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string contents(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void writeRaw(const fs::path& file, const std::string& bytes) {
+    std::ofstream(file, std::ios::binary) << bytes;
+}
+
+std::vector<std::string> entries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+TEST(RecordStore, WrittenRecordReadsBackWithItsMemberOrder) {
+    TempFolder temp;
+    RecordStore store(temp.path() / "nested" / "data", "app");
+    Record record = {{"zebra", true},
+                     {"apple", 1},
+                     {"mango", {{"b", "Grüße \"quoted\"\n"}, {"a", 0.1}}},
+                     {"list", {3, 2, 1}}};
+    ASSERT_TRUE(store.write("settings.json", record));
+
+    std::optional<Record> back = store.read("settings.json");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_EQ(*back, record);
+    EXPECT_EQ(back->begin().key(), "zebra");
+    EXPECT_EQ(store.path("settings.json"), temp.path() / "nested" / "data" / "settings.json");
+}
+
+TEST(RecordStore, MissingFileReadsAsNothing) {
+    TempFolder temp;
+    RecordStore store(temp.path(), "app");
+    EXPECT_FALSE(store.read("absent.json").has_value());
+    fs::create_directory(temp.path() / "folder.json");
+    EXPECT_FALSE(store.read("folder.json").has_value());
+}
+
+TEST(RecordStore, FileThatIsNotARecordReadsAsNothingAndStaysAsItWas) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const std::vector<Case> cases = {
+        {"empty", ""},
+        {"truncated", "{\"soundOn\": true, \"musicOn\": fal"},
+        {"garbage", "this is not json"},
+        {"list", "[1, 2, 3]"},
+        {"number", "42"},
+        {"text", "\"settings\""},
+        {"null", "null"},
+        {"binary", std::string("\x00\xff\xfe{\x01\x02}", 7)},
+        {"object then garbage", "{\"a\": 1} trailing"},
+        {"comment", "{\"a\": 1 /* note */}"},
+    };
+    TempFolder temp;
+    RecordStore store(temp.path(), "app");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRaw(temp.path() / "record.json", c.bytes);
+        EXPECT_FALSE(store.read("record.json").has_value());
+        EXPECT_EQ(contents(temp.path() / "record.json"), c.bytes);
+    }
+}
+
+TEST(RecordStore, NamesThatLeaveTheFolderAreRefused) {
+    const std::vector<std::string> names = {
+        "",          ".",       "..",        "../escape.json",           "a/b.json", "/tmp/x.json",
+        "x/../../y", ".hidden", "a..b.json", std::string("a\0b.json", 8)};
+    TempFolder temp;
+    fs::create_directory(temp.path() / "store");
+    RecordStore store(temp.path() / "store", "app");
+    writeRaw(temp.path() / "escape.json", "{\"outside\": true}");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(RecordStore::validName(name));
+        EXPECT_FALSE(store.write(name, {{"planted", true}}));
+        EXPECT_FALSE(store.read(name).has_value());
+        EXPECT_TRUE(store.path(name).empty());
+    }
+    EXPECT_TRUE(entries(temp.path() / "store").empty());
+    EXPECT_EQ(entries(temp.path()), (std::vector<std::string>{"escape.json", "store"}));
+    EXPECT_EQ(contents(temp.path() / "escape.json"), "{\"outside\": true}");
+}
+
+TEST(RecordStore, ReplacingWriteLeavesOnlyTheNewRecord) {
+    TempFolder temp;
+    RecordStore store(temp.path(), "app");
+    Record longer = {{"highscore", 1234567}, {"padding", std::string(500, 'x')}};
+    ASSERT_TRUE(store.write("highscore.json", longer));
+    ASSERT_TRUE(store.write("highscore.json", {{"highscore", 5}}));
+    ASSERT_TRUE(store.write("other.json", {{"x", 1}}));
+
+    EXPECT_EQ(store.read("highscore.json"), Record({{"highscore", 5}}));
+    EXPECT_EQ(entries(temp.path()), (std::vector<std::string>{"highscore.json", "other.json"}));
+}
+
+TEST(RecordStore, FailedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+    TempFolder temp;
+    RecordStore store(temp.path(), "app");
+    ASSERT_TRUE(store.write("kept.json", {{"value", 1}}));
+    // A folder in the way of the new file makes the final rename fail.
+    fs::create_directory(temp.path() / "blocked.json");
+    EXPECT_FALSE(store.write("blocked.json", {{"value", 2}}));
+    EXPECT_EQ(entries(temp.path()), (std::vector<std::string>{"blocked.json", "kept.json"}));
+
+    // A file where the folder should be: nothing can be created.
+    writeRaw(temp.path() / "not-a-folder", "x");
+    RecordStore blocked(temp.path() / "not-a-folder", "app");
+    EXPECT_FALSE(blocked.write("kept.json", {{"value", 3}}));
+    EXPECT_EQ(store.read("kept.json"), Record({{"value", 1}}));
+}
+
+TEST(RecordStore, TextThatIsNotUtf8IsWrittenWithoutThrowing) {
+    TempFolder temp;
+    RecordStore store(temp.path(), "app");
+    ASSERT_TRUE(store.write("odd.json", {{"name", std::string("bad \xff\xfe byte")}}));
+    std::optional<Record> back = store.read("odd.json");
+    ASSERT_TRUE(back.has_value());
+    EXPECT_TRUE((*back)["name"].is_string());
+}
+
+TEST(RecordStore, EmptyDataFolderMeansTheXdgDataFolder) {
+    struct Case {
+        const char* xdgDataHome; // nullptr: unset
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"/xdg/data", "/xdg/data/app"},
+        {nullptr, "/home/player/.local/share/app"},
+        {"", "/home/player/.local/share/app"},
+        {"relative/data", "/home/player/.local/share/app"},
+    };
+    std::string savedHome = std::getenv("HOME") ? std::getenv("HOME") : "";
+    const char* savedXdgRaw = std::getenv("XDG_DATA_HOME");
+    std::optional<std::string> savedXdg =
+        savedXdgRaw ? std::optional<std::string>(savedXdgRaw) : std::nullopt;
+    ::setenv("HOME", "/home/player", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.xdgDataHome ? c.xdgDataHome : "unset");
+        if (c.xdgDataHome) {
+            ::setenv("XDG_DATA_HOME", c.xdgDataHome, 1);
+        } else {
+            ::unsetenv("XDG_DATA_HOME");
+        }
+        EXPECT_EQ(RecordStore("", "app").folder(), fs::path(c.expected));
+    }
+    ::setenv("HOME", savedHome.c_str(), 1);
+    if (savedXdg) {
+        ::setenv("XDG_DATA_HOME", savedXdg->c_str(), 1);
+    } else {
+        ::unsetenv("XDG_DATA_HOME");
+    }
+    EXPECT_EQ(RecordStore("/given", "app").folder(), fs::path("/given"));
+}
