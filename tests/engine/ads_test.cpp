@@ -12,19 +12,7 @@ using engine::AdNetwork;
 
 namespace {
 
-// Calls deferred now run on the next frame; calls deferred during a frame wait for the one after.
-struct Frames {
-    std::vector<std::function<void()>> queued;
-    engine::DeferredCall defer() {
-        return [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
-    }
-    void step() {
-        auto now = std::move(queued);
-        queued.clear();
-        for (auto& fn : now)
-            fn();
-    }
-};
+using Frames = testing_support::ManualFrames;
 
 const std::string validKey = "0123456789abcdef0123456789abcdef0123456789abcdef";
 

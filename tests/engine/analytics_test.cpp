@@ -2,6 +2,8 @@
 
 #include "engine/record-store.hpp"
 
+#include "support/headless.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,28 +16,9 @@ using engine::Record;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "analytics-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    const fs::path& path() const { return m_path; }
+using TempFolder = testing_support::TempDir;
 
-private:
-    fs::path m_path;
-};
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string contents(const fs::path& file) { return testing_support::readFile(file); }
 
 std::vector<Record> lines(const fs::path& file) {
     std::vector<Record> records;

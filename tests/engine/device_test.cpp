@@ -2,6 +2,8 @@
 
 #include "engine/runtime.hpp"
 
+#include "support/headless.hpp"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -55,21 +57,7 @@ private:
     std::map<std::string, std::optional<std::string>> m_saved;
 };
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "device-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
+using TempFolder = testing_support::TempDir;
 
 // Percent-decoding of one part of a mailto address.
 std::string decode(std::string_view text) {

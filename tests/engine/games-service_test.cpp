@@ -16,18 +16,7 @@ using engine::GamesServiceEvent;
 
 namespace {
 
-struct Frames {
-    std::vector<std::function<void()>> queued;
-    engine::DeferredCall defer() {
-        return [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
-    }
-    void step() {
-        auto now = std::move(queued);
-        queued.clear();
-        for (auto& fn : now)
-            fn();
-    }
-};
+using Frames = testing_support::ManualFrames;
 
 class GamesServiceTest : public ::testing::Test {
 protected:

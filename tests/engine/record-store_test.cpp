@@ -1,5 +1,7 @@
 #include "engine/record-store.hpp"
 
+#include "support/headless.hpp"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -15,28 +17,9 @@ using engine::RecordStore;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "record-store-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    const fs::path& path() const { return m_path; }
+using TempFolder = testing_support::TempDir;
 
-private:
-    fs::path m_path;
-};
-
-std::string contents(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+std::string contents(const fs::path& file) { return testing_support::readFile(file); }
 
 void writeRaw(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;

@@ -1,5 +1,7 @@
 #include "engine/translation.hpp"
 
+#include "support/headless.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,25 +12,7 @@ using engine::Translation;
 
 namespace {
 
-class TempFolder {
-public:
-    TempFolder() {
-        std::string pattern = (fs::temp_directory_path() / "translation-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-        fs::create_directories(m_path / "scene");
-    }
-    ~TempFolder() {
-        std::error_code error;
-        fs::remove_all(m_path, error);
-    }
-    const fs::path& path() const { return m_path; }
-    void write(const std::string& relative, const std::string& text) const {
-        std::ofstream(m_path / relative, std::ios::binary) << text;
-    }
-
-private:
-    fs::path m_path;
-};
+using TempFolder = testing_support::TempDir;
 
 const char* const textsFile = R"({
   "Paused": { "en": "Paused", "de": "Pausiert" },

@@ -4,6 +4,8 @@
 #include "engine/input.hpp"
 
 #include <atomic>
+#include <fstream>
+#include <sstream>
 #include <random>
 #include <unistd.h>
 
@@ -21,6 +23,19 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+void TempDir::write(const std::filesystem::path& relative, const std::string& text) const {
+    const auto file = m_path / relative;
+    std::filesystem::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::string readFile(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
 }
 
 std::filesystem::path outputDir() {

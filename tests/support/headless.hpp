@@ -3,6 +3,7 @@
 #include "engine/runtime.hpp"
 
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
@@ -16,9 +17,28 @@ public:
     TempDir();
     ~TempDir();
     const std::filesystem::path& path() const { return m_path; }
+    // Writes a file below the folder, making its folders.
+    void write(const std::filesystem::path& relative, const std::string& text) const;
 
 private:
     std::filesystem::path m_path;
+};
+
+// The whole content of a file; empty when it cannot be read.
+std::string readFile(const std::filesystem::path& file);
+
+// A stand-in for the frame loop of a service under test: calls deferred now run at the next step();
+// calls deferred during a step wait for the one after.
+struct ManualFrames {
+    std::vector<std::function<void()>> queued;
+    std::function<void(std::function<void()>)> defer() {
+        return [this](std::function<void()> fn) { queued.push_back(std::move(fn)); };
+    }
+    void step() {
+        auto now = std::move(queued);
+        queued.clear();
+        for (auto& fn : now) fn();
+    }
 };
 
 // Where a test keeps files for a person to look at (screenshots): under the build tree.
