@@ -8,6 +8,7 @@
 #include "engine/display.hpp"
 #include "engine/games-service.hpp"
 #include "engine/input.hpp"
+#include "engine/physics.hpp"
 #include "engine/record-store.hpp"
 #include "engine/renderer.hpp"
 #include "engine/scene.hpp"
@@ -44,6 +45,7 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     m_display = std::make_unique<Display>(m_options.contentWidth, m_options.contentHeight, m_options.windowWidth,
                                           m_options.windowHeight, m_options.imageSuffix, m_options.imageSuffixScale);
     m_input = std::make_unique<Input>(*m_display);
+    m_physics = std::make_unique<Physics>();
     m_renderer = std::make_unique<Renderer>(*m_display, m_options);
     m_scenes = std::make_unique<Scenes>(m_display->stage());
     m_audio = std::make_unique<Audio>(m_options.headless);
@@ -53,6 +55,7 @@ Runtime::~Runtime() {
     m_scenes->destroyAll();
     m_timers->cancelAll();
     m_transitions->cancelAll();
+    m_physics.reset();
     m_display.reset(); // clean-up handlers of what is left on the stage
     m_audio.reset();
     m_scenes.reset();
@@ -98,6 +101,7 @@ void Runtime::step() {
     m_timers->update(t);
     runListeners(m_enterFrame);
     m_transitions->update(t);
+    m_physics->update(t);
     runListeners(m_systemHooks);
     m_display->update(t);
     m_audio->update(t);
@@ -165,6 +169,7 @@ Display& Runtime::display() { return *m_display; }
 Input& Runtime::input() { return *m_input; }
 Scenes& Runtime::scenes() { return *m_scenes; }
 Audio& Runtime::audio() { return *m_audio; }
+Physics& Runtime::physics() { return *m_physics; }
 Device& Runtime::device() { return *m_device; }
 RecordStore& Runtime::recordStore() { return *m_recordStore; }
 Translation& Runtime::translation() { return *m_translation; }
@@ -187,6 +192,7 @@ Group* stage() { return runtime().display().stage().group(); }
 Input& input() { return runtime().input(); }
 Scenes& scenes() { return runtime().scenes(); }
 Audio& audio() { return runtime().audio(); }
+Physics& physics() { return runtime().physics(); }
 Device& device() { return runtime().device(); }
 RecordStore& recordStore() { return runtime().recordStore(); }
 Translation& translation() { return runtime().translation(); }

@@ -64,7 +64,7 @@ public:
     std::uint64_t frameCount() const { return m_frame; }
     double frameDuration() const { return 1000.0 / m_options.framesPerSecond; }
 
-    // One frame: queued input, deferred calls, timers, per-frame listeners, transitions, physics,
+    // One frame: deferred calls, timers, per-frame listeners, transitions, physics, system hooks,
     // sprites, audio, the scene manager's pending switches, then drawing when a window is open.
     void step();
     // Steps whole frames until at least `ms` more virtual time has passed.
@@ -91,6 +91,7 @@ public:
     Input& input();
     Scenes& scenes();
     Audio& audio();
+    Physics& physics();
     Device& device();
     RecordStore& recordStore();
     Translation& translation();
@@ -125,6 +126,7 @@ private:
     std::unique_ptr<Input> m_input;
     std::unique_ptr<Scenes> m_scenes;
     std::unique_ptr<Audio> m_audio;
+    std::unique_ptr<Physics> m_physics;
     std::unique_ptr<Device> m_device;
     std::unique_ptr<RecordStore> m_recordStore;
     // The services below hold the record store: declared after it, destroyed before it.
