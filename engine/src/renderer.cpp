@@ -290,11 +290,25 @@ void Renderer::renderOffscreen() {
 }
 
 bool Renderer::screenshot(const std::filesystem::path& file) {
+    std::error_code ignored;
+    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+    if (hasWindow()) {
+        // What the window shows, margins included: read with an explicit rectangle of the whole output.
+        m_impl->draw(m_impl->windowRenderer, m_impl->windowRendererId, 1);
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(m_impl->windowRenderer, &w, &h);
+        SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!pixels) return false;
+        const SDL_Rect whole{0, 0, w, h};
+        bool ok = SDL_RenderReadPixels(m_impl->windowRenderer, &whole, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+                                       pixels->pitch) == 0 &&
+                  IMG_SavePNG(pixels, file.string().c_str()) == 0;
+        SDL_FreeSurface(pixels);
+        return ok;
+    }
     if (!m_impl->ensureShotRenderer()) return false;
     m_impl->draw(m_impl->shotRenderer, m_impl->shotRendererId, 1);
     SDL_RenderFlush(m_impl->shotRenderer);
-    std::error_code ignored;
-    if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
     return IMG_SavePNG(m_impl->shotSurface, file.string().c_str()) == 0;
 }
 

@@ -5,6 +5,7 @@
 #include "engine/script.hpp"
 #include "support/headless.hpp"
 
+#include <SDL_image.h>
 #include <cstdlib>
 #include <fstream>
 
@@ -124,4 +125,24 @@ TEST(ScriptBinary, HeadlessRunWithAScriptExitsZeroAndBadInputExitsTwo) {
     std::ofstream(dir.path() / "bad.script") << "100 wobble\n";
     EXPECT_EQ(WEXITSTATUS(std::system((binary + " --script " + (dir.path() / "bad.script").string() + common).c_str())), 2);
     EXPECT_EQ(WEXITSTATUS(std::system((binary + " --until nope" + common).c_str())), 2);
+}
+
+// The windowed game under a virtual X server: the window opens letter-boxed and a shot reads what
+// it shows. Skipped where no X server can be started.
+TEST(WindowedRun, OpensAWindowAndShotsReadIt) {
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "xvfb-run is not installed";
+    testing_support::TempDir dir;
+    const auto shot = testing_support::outputDir() / "windowed-shot.png";
+    std::filesystem::remove(shot);
+    std::ofstream(dir.path() / "run.script") << "500 shot " << shot.string() << "\n";
+    const std::string command = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1400x900x24' " +
+                                std::string(QUILLBERY_BINARY) + " --window 1280x720 --until 1000 --script " +
+                                (dir.path() / "run.script").string() + " --data-dir " + dir.path().string() +
+                                " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    SDL_Surface* image = IMG_Load(shot.string().c_str());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->w, 1280);
+    EXPECT_EQ(image->h, 720);
+    SDL_FreeSurface(image);
 }
