@@ -1,0 +1,6 @@
+#include "config/arcade-config.hpp"
+
+const ArcadeConfig& arcadeConfig() {
+    static const ArcadeConfig config;
+    return config;
+}
