@@ -2,6 +2,7 @@
 
 #include "engine/console.hpp"
 #include "engine/device.hpp"
+#include "engine/display.hpp"
 #include "engine/physics.hpp"
 #include "engine/runtime.hpp"
 #include "engine/utility-kit.hpp"
@@ -47,6 +48,10 @@ void refresh(Monitor& monitor, engine::Text& text, double nowMs) {
     const double memoryMb = cutToHundredths(readings.memoryKilobytes() / 10.0);
     text.setText(engine::concat("FPS: ", fps, " ", " Texture Memory: ", textureMb, "mb ", " System Memory: ",
                                 memoryMb, "mb ", " Stage Objects: ", countStageObjects()));
+    // The line is wider than a phone-shaped screen at this size: shrink it to fit the bar, never grow it.
+    const float room = engine::display().visibleArea().width() - 8;
+    const float scale = text.width() > room ? room / text.width() : 1.0f;
+    text.setScale(scale, scale);
 }
 
 void onEnterFrame(const std::shared_ptr<Monitor>& monitor) {
