@@ -1,6 +1,7 @@
 #include "config.hpp"
 #include "engine/runtime.hpp"
 #include "engine/script.hpp"
+#include "startup.hpp"
 
 #include <fstream>
 #include <iostream>
@@ -44,6 +45,7 @@ int main(int argc, char** argv) {
     }
 
     engine::Runtime runtime(launch.runtime);
+    startup::run();
     engine::ScriptPlayer player(runtime, std::move(steps));
     runtime.run(launch.untilMs);
     return player.failedShots() == 0 ? 0 : 1;

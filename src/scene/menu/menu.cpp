@@ -1,0 +1,169 @@
+#include "scene/menu/menu.hpp"
+
+#include "engine/ads.hpp"
+#include "engine/device.hpp"
+#include "engine/timer.hpp"
+#include "scene/analytics.hpp"
+#include "scene/sfx.hpp"
+#include "scene/translations.hpp"
+#include "scene/utils.hpp"
+#include "scene/vfx.hpp"
+
+namespace menu {
+
+namespace {
+
+constexpr const char* imageFolder = "scene/menu/img/";
+
+constexpr float titleWidth = 500, tabletTitleWidth = 450, titleHeight = 60;
+constexpr float titleOffsetFromTop = 60;
+constexpr float playButtonSize = 80;
+constexpr float smallButtonSize = 50;
+// The settings and info buttons sit a play button's width plus a small button's size beside it.
+constexpr float sideButtonOffset = playButtonSize + smallButtonSize;
+
+constexpr float dimmingAlpha = 0.2f;
+constexpr float breathStrength = 0.05f;
+constexpr double breathTime = 800; // ms each leg
+constexpr float impactStrength = 0.25f;
+constexpr double impactTime = 1500;     // ms
+constexpr double overlayFadeTime = 200; // ms
+constexpr double quitDelay = 1000;      // ms
+constexpr int musicChannelNumber = 1;
+
+std::shared_ptr<engine::Image> button(engine::Group* parent, const char* file, float size, float x, float y,
+                                      const char* name, std::function<void()> onTap) {
+    auto image = engine::Image::create(parent, std::string(imageFolder) + file, size, size);
+    image->setPosition(x, y);
+    image->setMyName(name);
+    image->addTapListener([onTap = std::move(onTap)](engine::TapEvent&) {
+        onTap();
+        return true;
+    });
+    return image;
+}
+
+engine::OverlayOptions modalFade() {
+    return {.isModal = true, .effect = engine::SceneEffect::fade, .time = overlayFadeTime};
+}
+
+} // namespace
+
+void MenuScene::create(engine::SceneEvent&) {
+    sfx::init();
+
+    const engine::VisibleArea area = engine::display().visibleArea();
+    auto group = engine::Group::create(view());
+
+    auto background = engine::Image::create(group.get(), std::string(imageFolder) + "background.jpg",
+                                            area.width(), area.height());
+    background->setAnchor(0, 0);
+    background->setPosition(area.left, area.top);
+    background->setMyName("background");
+
+    auto dimming =
+        engine::Rect::create(group.get(), area.centerX(), area.centerY(), area.width(), area.height());
+    dimming->setFillColor({0, 0, 0, dimmingAlpha});
+    dimming->setMyName("dimming");
+
+    m_title = engine::Image::create(group.get(), std::string(imageFolder) + "titleLogo.png",
+                                    m_isTablet ? tabletTitleWidth : titleWidth, titleHeight);
+    m_title->setPosition(area.centerX(), area.top + titleOffsetFromTop);
+    m_title->setMyName("title");
+
+    std::weak_ptr<MenuScene> self = weak_from_this();
+    auto on = [self](void (MenuScene::*handler)()) {
+        return [self, handler] {
+            if (auto menu = self.lock()) ((*menu).*handler)();
+        };
+    };
+
+    auto play = button(group.get(), "button_play.png", playButtonSize, area.centerX(), area.centerY(),
+                       "playButton", on(&MenuScene::onPlayTapped));
+    vfx::breath(play, breathStrength, breathTime);
+
+    auto exit = button(group.get(), "button_exit.png", smallButtonSize, area.centerX(),
+                       area.centerY() + playButtonSize, "exitButton", on(&MenuScene::onExitTapped));
+    button(group.get(), "button_settings.png", smallButtonSize, area.centerX() - sideButtonOffset,
+           area.centerY(), "settingsButton", on(&MenuScene::onSettingsTapped));
+    button(group.get(), "button_info.png", smallButtonSize, area.centerX() + sideButtonOffset, area.centerY(),
+           "infoButton", on(&MenuScene::onInfoTapped));
+
+    // Hidden objects take no taps, so on iOS the exit button is gone for good.
+    if (engine::device().isiOS()) exit->setVisible(false);
+}
+
+void MenuScene::show(engine::SceneEvent& event) {
+    if (event.phase == engine::ScenePhase::will) {
+        engine::adNetwork().showBanner();
+        return;
+    }
+    analytics::logScreenName("Menu");
+    if (m_ratePrompt && m_ratePrompt->shouldPrompt())
+        m_ratePrompt->show(translations::get("RateApp"), engine::SceneEffect::fade, overlayFadeTime);
+    if (sfx::isChannelActive(m_musicChannel))
+        sfx::resumeMusic(m_musicChannel);
+    else
+        startMusic();
+    vfx::impact(m_title, impactStrength, impactTime);
+}
+
+void MenuScene::hide(engine::SceneEvent& event) {
+    if (event.phase != engine::ScenePhase::will) return;
+    sfx::pauseMusic(m_musicChannel);
+    engine::adNetwork().hideBanner();
+}
+
+void MenuScene::startMusic() {
+    m_musicChannel =
+        sfx::playMusic(sfx::soundTable().backgroundMusic, {.channel = musicChannelNumber, .loops = -1});
+}
+
+void MenuScene::onMute(bool muted) {
+    if (!muted) {
+        startMusic();
+        return;
+    }
+    sfx::stopMusic(m_musicChannel);
+}
+
+MuteCallback MenuScene::muteCallback() {
+    return [self = weak_from_this()](bool muted) {
+        if (auto menu = self.lock()) menu->onMute(muted);
+    };
+}
+
+void MenuScene::onPlayTapped() {
+    analytics::logEvent("userAction", "Button pressed", "Play");
+    sfx::playSound(sfx::soundTable().playButtonSound);
+    auto options = modalFade();
+    if (m_musicChannel) options.params.set(musicChannelParam, *m_musicChannel);
+    engine::scenes().showOverlay("scene/mode-select/mode-select", std::move(options));
+}
+
+void MenuScene::onSettingsTapped() {
+    analytics::logEvent("userAction", "Button pressed", "Settings");
+    sfx::playSound(sfx::soundTable().playButtonSound);
+    auto options = modalFade();
+    options.params.set(onMuteParam, muteCallback());
+    engine::scenes().showOverlay("scene/settings/settings", std::move(options));
+}
+
+void MenuScene::onInfoTapped() {
+    analytics::logEvent("userAction", "Button pressed", "Credits");
+    sfx::playSound(sfx::soundTable().playButtonSound);
+    engine::scenes().showOverlay("scene/credits/credits", modalFade());
+}
+
+void MenuScene::onExitTapped() {
+    engine::timers().performWithDelay(quitDelay, [] { engine::device().requestQuit(); });
+}
+
+void registerScene(std::shared_ptr<engine::RatePrompt> ratePrompt) {
+    const bool isTablet = utils::isiPad();
+    engine::scenes().registerScene(sceneName, [isTablet, ratePrompt = std::move(ratePrompt)] {
+        return std::make_shared<MenuScene>(isTablet, ratePrompt);
+    });
+}
+
+} // namespace menu

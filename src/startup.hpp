@@ -1,0 +1,16 @@
+#pragma once
+
+#include "engine/device.hpp"
+
+#include <optional>
+
+namespace startup {
+
+// Runs the start-up sequence once, in the current runtime: configuration and self-check, utility kit,
+// random seed, system bars, rate prompt, translations, stored settings, analytics, ads, game services,
+// the off-device debug tools, and last the request to show the menu (carried out on the next frame).
+// `device` replaces the runtime device's profile before the first step, so a run can act as an
+// Android or iOS device; without it the device keeps its own profile.
+void run(std::optional<engine::DeviceProfile> device = std::nullopt);
+
+} // namespace startup
