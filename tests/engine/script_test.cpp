@@ -135,7 +135,9 @@ TEST(WindowedRun, OpensAWindowAndShotsReadIt) {
     const auto shot = testing_support::outputDir() / "windowed-shot.png";
     std::filesystem::remove(shot);
     std::ofstream(dir.path() / "run.script") << "500 shot " << shot.string() << "\n";
-    const std::string command = "SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1400x900x24' " +
+    // The X11, D-Bus and GL libraries keep some allocations until exit; leaks of our own code are
+    // checked by the headless runs, so the sanitizer's leak report is off for this child only.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1400x900x24' " +
                                 std::string(QUILLBERY_BINARY) + " --window 1280x720 --until 1000 --script " +
                                 (dir.path() / "run.script").string() + " --data-dir " + dir.path().string() +
                                 " >/dev/null 2>&1";
