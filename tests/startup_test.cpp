@@ -3,6 +3,7 @@
 #include "config/game-config.hpp"
 #include "config/startup-self-check.hpp"
 #include "engine/ads.hpp"
+#include "engine/audio.hpp"
 #include "engine/console.hpp"
 #include "engine/device.hpp"
 #include "engine/games-service.hpp"
@@ -15,15 +16,14 @@
 #include "engine/utility-kit.hpp"
 #include "libs/visual-monitor.hpp"
 #include "scene/menu/menu.hpp"
-#include "scene/sfx.hpp"
 #include "scene/storage-manager.hpp"
 #include "scene/translations.hpp"
-#include "support/headless.hpp"
+#include "support/game-test.hpp"
 
 #include <gmock/gmock.h>
 
 using ::testing::ElementsAreArray;
-using testing_support::HeadlessTest;
+using testing_support::GameTest;
 
 namespace {
 
@@ -49,14 +49,8 @@ std::vector<std::shared_ptr<engine::DisplayObject>> objectsAboveScenes() {
 
 } // namespace
 
-class StartupTest : public HeadlessTest {
+class StartupTest : public GameTest {
 protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        resetGameConfig();
-        sfx::resetSoundTable();
-    }
-
     void storeSettings(const engine::Record& settings) {
         ASSERT_TRUE(engine::recordStore().write(storage::settingsFileName, settings));
     }

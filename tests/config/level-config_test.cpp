@@ -1,28 +1,18 @@
 #include "config/level-config.hpp"
 
 #include "config/game-config.hpp"
-#include "support/headless.hpp"
+#include "support/game-test.hpp"
 
 #include <algorithm>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-using testing_support::HeadlessTest;
+using testing_support::GameTest;
 
 namespace {
 
-class LevelConfigTest : public HeadlessTest {
-protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        resetLevelConfig();
-    }
-    void TearDown() override {
-        resetLevelConfig();
-        HeadlessTest::TearDown();
-    }
-};
+using LevelConfigTest = GameTest;
 
 long countOf(const LevelRecord& record, const std::string& type) {
     return std::count(record.items.begin(), record.items.end(), type);

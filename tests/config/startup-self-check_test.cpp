@@ -2,26 +2,18 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
-#include "support/headless.hpp"
+#include "support/game-test.hpp"
 
 #include <functional>
 #include <string>
 #include <vector>
 
-using testing_support::HeadlessTest;
+using testing_support::GameTest;
 
 namespace {
 
-class StartupSelfCheckTest : public HeadlessTest {
+class StartupSelfCheckTest : public GameTest {
 protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        resetGameConfig();
-    }
-    void TearDown() override {
-        resetGameConfig();
-        HeadlessTest::TearDown();
-    }
     std::vector<engine::SuiteResult> run(const engine::CheckSuite& suite) {
         engine::AssertionRunner runner(engine::console());
         runner.addSuite(suite);

@@ -13,14 +13,7 @@ using testing_support::HeadlessTest;
 
 namespace {
 
-std::shared_ptr<engine::DisplayObject> find(const engine::Group& group, const std::string& name) {
-    for (const auto& child : group.children()) {
-        if (child->myName() == name) return child;
-        if (auto inner = std::dynamic_pointer_cast<engine::Group>(child))
-            if (auto found = find(*inner, name)) return found;
-    }
-    return nullptr;
-}
+using testing_support::findByName;
 
 // A screen covered by one tap target that counts what reaches it.
 class CountingScene : public engine::Scene {
@@ -68,7 +61,7 @@ protected:
     }
     std::shared_ptr<engine::DisplayObject> promptObject(const std::string& name) const {
         auto* overlay = engine::scenes().overlay();
-        return overlay ? find(*overlay->view(), name) : nullptr;
+        return overlay ? findByName(*overlay->view(), name) : nullptr;
     }
     void tapObject(const std::string& name) {
         auto object = promptObject(name);

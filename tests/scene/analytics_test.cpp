@@ -3,7 +3,7 @@
 #include "config/game-config.hpp"
 #include "engine/analytics.hpp"
 #include "engine/record.hpp"
-#include "support/headless.hpp"
+#include "support/game-test.hpp"
 
 #include <fstream>
 #include <functional>
@@ -11,22 +11,14 @@
 #include <string>
 #include <vector>
 
-using testing_support::HeadlessTest;
+using testing_support::GameTest;
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class AnalyticsTest : public HeadlessTest {
+class AnalyticsTest : public GameTest {
 protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        resetGameConfig();
-    }
-    void TearDown() override {
-        resetGameConfig();
-        HeadlessTest::TearDown();
-    }
     static void sendOneOfEach() {
         analytics::init();
         analytics::logEvent("userAction", "Button pressed", "Play");

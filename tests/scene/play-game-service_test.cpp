@@ -5,7 +5,7 @@
 #include "engine/games-service.hpp"
 #include "engine/record-store.hpp"
 #include "scene/storage-manager.hpp"
-#include "support/headless.hpp"
+#include "support/game-test.hpp"
 
 #include <algorithm>
 #include <functional>
@@ -17,7 +17,7 @@
 #include <vector>
 
 using engine::GamesOperation;
-using testing_support::HeadlessTest;
+using testing_support::GameTest;
 
 namespace {
 
@@ -46,20 +46,15 @@ std::string idFor(std::size_t index) {
     return "ach-" + std::to_string(index + 1);
 }
 
-class GpgsTest : public HeadlessTest {
+class GpgsTest : public GameTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
-        resetGameConfig();
+        GameTest::SetUp();
         // Listed backwards, so that the client's order cannot come from the deployment's.
         engine::Record ids = engine::Record::object();
         for (std::size_t i = gameOrder.size(); i-- > 0;)
             ids[gameOrder[i]] = idFor(i);
         gameConfig().achievementIds = ids;
-    }
-    void TearDown() override {
-        resetGameConfig();
-        HeadlessTest::TearDown();
     }
 
     static engine::GamesService& service() { return engine::gamesService(); }

@@ -4,7 +4,7 @@
 #include "engine/audio.hpp"
 #include "engine/device.hpp"
 #include "engine/record.hpp"
-#include "support/headless.hpp"
+#include "support/game-test.hpp"
 
 #include <array>
 #include <optional>
@@ -13,24 +13,17 @@
 #include <tuple>
 #include <vector>
 
-using testing_support::HeadlessTest;
+using testing_support::GameTest;
 
 namespace {
 
 using Lines = std::vector<std::string>;
 
-class SfxTest : public HeadlessTest {
+class SfxTest : public GameTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
-        resetGameConfig();
-        sfx::resetSoundTable();
+        GameTest::SetUp();
         sfx::init();
-    }
-    void TearDown() override {
-        sfx::resetSoundTable();
-        resetGameConfig();
-        HeadlessTest::TearDown();
     }
     static const sfx::SoundTable& table() { return sfx::soundTable(); }
     static engine::Audio& audio() { return engine::audio(); }

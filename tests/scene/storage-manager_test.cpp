@@ -3,7 +3,7 @@
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
 #include "engine/pretty-print.hpp"
-#include "support/headless.hpp"
+#include "support/game-test.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -13,21 +13,12 @@
 #include <string>
 #include <vector>
 
-using testing_support::HeadlessTest;
+using testing_support::GameTest;
 
 namespace {
 
-class StorageManagerTest : public HeadlessTest {
+class StorageManagerTest : public GameTest {
 protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        resetGameConfig();
-    }
-    void TearDown() override {
-        resetGameConfig();
-        HeadlessTest::TearDown();
-    }
-
     std::filesystem::path file(std::string_view name) const { return dataDir() / name; }
     void writeText(std::string_view name, const std::string& text) const {
         std::ofstream(file(name)) << text;

@@ -3,7 +3,7 @@
 #include "config/game-config.hpp"
 #include "engine/device.hpp"
 #include "engine/translation.hpp"
-#include "support/headless.hpp"
+#include "support/game-test.hpp"
 
 #include <fstream>
 #include <memory>
@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-using testing_support::HeadlessTest;
+using testing_support::GameTest;
 using testing_support::TempDir;
 
 namespace {
 
 // A resource folder of its own with a small translation file.
-class TranslationsTest : public HeadlessTest {
+class TranslationsTest : public GameTest {
 protected:
     void adjust(engine::RuntimeOptions& options) override {
         m_resources = std::make_unique<TempDir>();
@@ -31,13 +31,8 @@ protected:
         })";
         options.resourceDir = m_resources->path();
     }
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        resetGameConfig();
-    }
     void TearDown() override {
-        resetGameConfig();
-        HeadlessTest::TearDown();
+        GameTest::TearDown();
         m_resources.reset();
     }
     void load() { ASSERT_TRUE(engine::translation().load("scene/translations.json")); }
@@ -102,7 +97,7 @@ TEST_F(TranslationsTest, WithoutATranslationFileEveryKeyGivesTheMarker) {
 }
 
 // The game's own file, as the build copies it into the resource tree.
-using GameTranslationsTest = HeadlessTest;
+using GameTranslationsTest = GameTest;
 
 TEST_F(GameTranslationsTest, EveryKeyHasEnglishAndGermanText) {
     const std::vector<std::string> keys = {

@@ -2,26 +2,16 @@
 
 #include "config/game-config.hpp"
 #include "engine/device.hpp"
-#include "support/headless.hpp"
+#include "support/game-test.hpp"
 
 #include <string>
 #include <vector>
 
-using testing_support::HeadlessTest;
+using testing_support::GameTest;
 
 namespace {
 
-class UtilsTest : public HeadlessTest {
-protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        resetGameConfig();
-    }
-    void TearDown() override {
-        resetGameConfig();
-        HeadlessTest::TearDown();
-    }
-};
+using UtilsTest = GameTest;
 
 } // namespace
 

@@ -31,6 +31,15 @@ void TempDir::write(const std::filesystem::path& relative, const std::string& te
     std::ofstream(file, std::ios::binary) << text;
 }
 
+std::shared_ptr<engine::DisplayObject> findByName(const engine::Group& group, const std::string& name) {
+    for (const auto& child : group.children()) {
+        if (child->myName() == name) return child;
+        if (auto inner = std::dynamic_pointer_cast<engine::Group>(child))
+            if (auto found = findByName(*inner, name)) return found;
+    }
+    return nullptr;
+}
+
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;

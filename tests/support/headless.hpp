@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/display.hpp"
 #include "engine/runtime.hpp"
 
 #include <filesystem>
@@ -23,6 +24,9 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The first object of that name (myName) in the group's tree, depth first; nullptr when there is none.
+std::shared_ptr<engine::DisplayObject> findByName(const engine::Group& group, const std::string& name);
 
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);

@@ -11,11 +11,11 @@
 #include "engine/translation.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
-#include "support/headless.hpp"
+#include "support/game-test.hpp"
 
 #include <gmock/gmock.h>
 
-using testing_support::HeadlessTest;
+using testing_support::GameTest;
 
 namespace {
 
@@ -25,14 +25,7 @@ constexpr const char* creditsName = "scene/credits/credits";
 constexpr const char* elsewhereName = "probe/elsewhere";
 const std::string validAdKey(48, 'a');
 
-std::shared_ptr<engine::DisplayObject> find(const engine::Group& group, const std::string& name) {
-    for (const auto& child : group.children()) {
-        if (child->myName() == name) return child;
-        if (auto inner = std::dynamic_pointer_cast<engine::Group>(child))
-            if (auto found = find(*inner, name)) return found;
-    }
-    return nullptr;
-}
+using testing_support::findByName;
 
 // Keeps what the scene manager handed it when it was built.
 struct ProbeRecord {
@@ -60,12 +53,10 @@ bool anySoundChannelActive() {
 
 } // namespace
 
-class MenuTest : public HeadlessTest {
+class MenuTest : public GameTest {
 protected:
     void SetUp() override {
-        HeadlessTest::SetUp();
-        resetGameConfig();
-        sfx::resetSoundTable();
+        GameTest::SetUp();
         engine::translation().load("scene/translations.json");
         registerProbe(elsewhereName);
         if (overlaysExist())
@@ -104,7 +95,7 @@ protected:
         return *scene;
     }
     std::shared_ptr<engine::DisplayObject> object(const std::string& name) {
-        auto found = find(*menuScene().view(), name);
+        auto found = findByName(*menuScene().view(), name);
         if (!found) throw std::logic_error("no menu object " + name);
         return found;
     }
@@ -451,7 +442,7 @@ TEST_F(MenuTest, RatePromptIsAskedAtEveryShowing) {
     showMenu(prompt);
     step();
     ASSERT_EQ(engine::scenes().overlayName(), engine::RatePrompt::sceneName);
-    auto text = std::dynamic_pointer_cast<engine::Text>(find(*engine::scenes().overlay()->view(), "text"));
+    auto text = std::dynamic_pointer_cast<engine::Text>(findByName(*engine::scenes().overlay()->view(), "text"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), translations::get("RateApp"));
     EXPECT_NE(text->text(), translations::missingText);
