@@ -322,9 +322,10 @@ void Display::update(double nowMs) {
         auto s = w.lock();
         return !s || s->isRemoved();
     });
-    auto sprites = m_sprites;
-    for (auto& weak : sprites)
+    m_spritesRunning.assign(m_sprites.begin(), m_sprites.end());
+    for (auto& weak : m_spritesRunning)
         if (auto sprite = weak.lock()) sprite->update(nowMs);
+    m_spritesRunning.clear();
 }
 
 int Display::countObjects() const { return m_stage->root()->countObjects(); }

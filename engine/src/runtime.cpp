@@ -82,22 +82,27 @@ bool Runtime::exists() { return currentRuntime != nullptr; }
 
 double Runtime::now() const { return static_cast<double>(m_frame) * 1000.0 / m_options.framesPerSecond; }
 
-void Runtime::runListeners(std::vector<Listener>& listeners) {
+void Runtime::runListeners(ListenerList& listeners) {
     const double t = now();
-    auto copy = listeners; // listeners may add or remove listeners
-    for (auto& entry : copy) {
-        const bool stillThere =
-            std::any_of(listeners.begin(), listeners.end(), [&](const auto& l) { return l.id == entry.id; });
-        if (stillThere) entry.fn(t);
-    }
+    // Listeners may add or remove listeners: run those there were at the start, unless removed since.
+    m_snapshot.assign(listeners.begin(), listeners.end());
+    for (auto& entry : m_snapshot)
+        if (!entry->removed) entry->fn(t);
+    m_snapshot.clear();
+}
+
+void Runtime::removeListener(ListenerList& listeners, int id) {
+    for (auto& entry : listeners)
+        if (entry->id == id) entry->removed = true;
+    std::erase_if(listeners, [id](const auto& l) { return l->id == id; });
 }
 
 void Runtime::step() {
     ++m_frame;
     const double t = now();
-    auto later = std::move(m_later);
-    m_later.clear();
-    for (auto& fn : later) fn();
+    std::swap(m_later, m_laterRunning); // calls made now wait for the next frame
+    for (auto& fn : m_laterRunning) fn();
+    m_laterRunning.clear();
     m_timers->update(t);
     runListeners(m_enterFrame);
     m_transitions->update(t);
@@ -114,21 +119,21 @@ void Runtime::advance(double ms) {
 }
 
 int Runtime::addEnterFrame(std::function<void(double)> listener) {
-    m_enterFrame.push_back({m_nextListenerId, std::move(listener)});
+    m_enterFrame.push_back(std::make_shared<Listener>(Listener{m_nextListenerId, std::move(listener)}));
     return m_nextListenerId++;
 }
 
 void Runtime::removeEnterFrame(int id) {
-    std::erase_if(m_enterFrame, [id](const auto& l) { return l.id == id; });
+    removeListener(m_enterFrame, id);
 }
 
 int Runtime::addSystemHook(std::function<void(double)> hook) {
-    m_systemHooks.push_back({m_nextListenerId, std::move(hook)});
+    m_systemHooks.push_back(std::make_shared<Listener>(Listener{m_nextListenerId, std::move(hook)}));
     return m_nextListenerId++;
 }
 
 void Runtime::removeSystemHook(int id) {
-    std::erase_if(m_systemHooks, [id](const auto& l) { return l.id == id; });
+    removeListener(m_systemHooks, id);
 }
 
 void Runtime::callLater(std::function<void()> fn) { m_later.push_back(std::move(fn)); }

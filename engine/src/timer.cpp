@@ -62,7 +62,8 @@ void Timers::cancelAll() {
 
 void Timers::update(double nowMs) {
     // Fire in due order; timers made by a callback wait for the next frame.
-    std::vector<std::shared_ptr<TimerRecord>> due;
+    auto& due = m_due;
+    due.clear();
     for (auto& record : m_timers)
         if (!record->done && !record->paused && record->due <= nowMs + 1e-9) due.push_back(record);
     std::sort(due.begin(), due.end(), [](const auto& a, const auto& b) {
@@ -78,6 +79,7 @@ void Timers::update(double nowMs) {
         if (!last && record->due <= nowMs) record->due = nowMs + 1e-6;
         record->fn(TimerEvent{record->count, TimerHandle(record)});
     }
+    due.clear();
     std::erase_if(m_timers, [](const auto& record) { return record->done; });
 }
 

@@ -149,8 +149,8 @@ void Transitions::resumeAll() {
 }
 
 void Transitions::update(double nowMs) {
-    auto records = m_records; // callbacks may start or cancel transitions
-    for (auto& r : records) {
+    m_running.assign(m_records.begin(), m_records.end()); // callbacks may start or cancel transitions
+    for (auto& r : m_running) {
         if (r->done || r->paused || nowMs < r->begin) continue;
         auto object = r->object.lock();
         if (!object || object->isRemoved()) {
@@ -175,6 +175,7 @@ void Transitions::update(double nowMs) {
             if (r->params.onComplete) r->params.onComplete();
         }
     }
+    m_running.clear();
     std::erase_if(m_records, [](const auto& r) { return r->done; });
 }
 

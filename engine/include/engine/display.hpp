@@ -460,6 +460,7 @@ private:
     float m_scale = 1, m_offsetX = 0, m_offsetY = 0;
     std::unique_ptr<Stage> m_stage;
     std::vector<std::weak_ptr<Sprite>> m_sprites;
+    std::vector<std::weak_ptr<Sprite>> m_spritesRunning; // reused each frame
 };
 
 // The top of the tree. Scenes draw in a layer at the bottom of it; objects inserted into the stage

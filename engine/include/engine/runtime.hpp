@@ -108,15 +108,20 @@ private:
     struct Listener {
         int id;
         std::function<void(double)> fn;
+        bool removed = false;
     };
-    void runListeners(std::vector<Listener>& listeners);
+    using ListenerList = std::vector<std::shared_ptr<Listener>>;
+    void runListeners(ListenerList& listeners);
+    static void removeListener(ListenerList& listeners, int id);
 
     RuntimeOptions m_options;
     std::uint64_t m_frame = 0;
     bool m_quit = false;
     int m_nextListenerId = 1;
-    std::vector<Listener> m_enterFrame;
-    std::vector<Listener> m_systemHooks;
+    ListenerList m_enterFrame;
+    ListenerList m_systemHooks;
+    ListenerList m_snapshot; // reused each frame, so the loop allocates nothing
+    std::vector<std::function<void()>> m_laterRunning;
     std::vector<std::function<void()>> m_later;
 
     std::unique_ptr<Console> m_console;

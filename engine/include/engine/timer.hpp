@@ -59,6 +59,7 @@ public:
 private:
     std::function<double()> m_clock;
     std::vector<std::shared_ptr<TimerRecord>> m_timers;
+    std::vector<std::shared_ptr<TimerRecord>> m_due; // reused each frame
     std::uint64_t m_nextSequence = 0;
 };
 

@@ -69,6 +69,7 @@ public:
 private:
     std::function<double()> m_clock;
     std::vector<std::shared_ptr<TransitionRecord>> m_records;
+    std::vector<std::shared_ptr<TransitionRecord>> m_running; // reused each frame
 };
 
 Transitions& transitions();
