@@ -77,6 +77,15 @@ IndexRange indicesOf(int channel) {
     return {channel - 1, channel};
 }
 
+// Runs `change` on each channel index the argument names; counts those it changed.
+template <typename Change> int changeChannels(int channel, Change change) {
+    const IndexRange range = indicesOf(channel);
+    int changed = 0;
+    for (int i = range.first; i < range.end; ++i)
+        if (change(i)) ++changed;
+    return changed;
+}
+
 } // namespace
 
 struct Audio::Impl {
@@ -401,42 +410,34 @@ std::optional<int> Audio::play(const AudioHandle& handle, const PlayOptions& opt
 
 int Audio::pause(int channel) {
     Impl& impl = *m_impl;
-    const IndexRange range = indicesOf(channel);
-    int changed = 0;
-    for (int i = range.first; i < range.end; ++i) {
+    return changeChannels(channel, [&impl](int i) {
         Channel& ch = impl.channels[i];
         Impl::Lock lock(impl);
-        if (ch.state != ChannelState::Playing) continue;
+        if (ch.state != ChannelState::Playing) return false;
         ch.playedMs = impl.played(ch);
         ch.state = ChannelState::Paused;
-        ++changed;
-    }
-    return changed;
+        return true;
+    });
 }
 
 int Audio::resume(int channel) {
     Impl& impl = *m_impl;
-    const IndexRange range = indicesOf(channel);
-    int changed = 0;
-    for (int i = range.first; i < range.end; ++i) {
+    return changeChannels(channel, [&impl](int i) {
         Channel& ch = impl.channels[i];
         Impl::Lock lock(impl);
-        if (ch.state != ChannelState::Paused) continue;
+        if (ch.state != ChannelState::Paused) return false;
         ch.sinceMs = impl.now;
         ch.state = ChannelState::Playing;
-        ++changed;
-    }
-    return changed;
+        return true;
+    });
 }
 
 int Audio::rewind(int channel) {
     Impl& impl = *m_impl;
-    const IndexRange range = indicesOf(channel);
-    int changed = 0;
-    for (int i = range.first; i < range.end; ++i) {
+    return changeChannels(channel, [&impl](int i) {
         Channel& ch = impl.channels[i];
         const ChannelState state = impl.state(i);
-        if (state != ChannelState::Playing && state != ChannelState::Paused) continue;
+        if (state != ChannelState::Playing && state != ChannelState::Paused) return false;
         ch.playedMs = 0;
         ch.sinceMs = impl.now;
         if (impl.device && ch.source->pipe) {
@@ -446,21 +447,17 @@ int Audio::rewind(int channel) {
             ch.frame = 0;
             ch.loopsLeft = ch.loops;
         }
-        ++changed;
-    }
-    return changed;
+        return true;
+    });
 }
 
 int Audio::stop(int channel) {
     Impl& impl = *m_impl;
-    const IndexRange range = indicesOf(channel);
-    int changed = 0;
-    for (int i = range.first; i < range.end; ++i) {
-        if (!impl.channels[i].source) continue;
+    return changeChannels(channel, [&impl](int i) {
+        if (!impl.channels[i].source) return false;
         impl.release(i, false);
-        ++changed;
-    }
-    return changed;
+        return true;
+    });
 }
 
 bool Audio::isChannelActive(int channel) const {
