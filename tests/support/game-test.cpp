@@ -2,6 +2,7 @@
 
 #include "config/game-config.hpp"
 #include "config/level-config.hpp"
+#include "libs/level-select-config.hpp"
 #include "scene/sfx.hpp"
 
 namespace testing_support {
@@ -10,10 +11,13 @@ void GameTest::SetUp() {
     HeadlessTest::SetUp();
     resetGameConfig();
     resetLevelConfig();
+    resetLevelSelectConfig();
     sfx::resetSoundTable();
 }
 
 void GameTest::TearDown() {
+    // The level-select record and the sound table hold engine objects: drop them while the runtime lives.
+    resetLevelSelectConfig();
     sfx::resetSoundTable();
     resetLevelConfig();
     resetGameConfig();

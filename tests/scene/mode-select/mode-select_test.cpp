@@ -1,0 +1,346 @@
+#include "scene/mode-select/mode-select.hpp"
+
+#include "config/game-config.hpp"
+#include "engine/ads.hpp"
+#include "engine/analytics.hpp"
+#include "engine/audio.hpp"
+#include "engine/renderer.hpp"
+#include "engine/runtime.hpp"
+#include "engine/translation.hpp"
+#include "scene/button-factory.hpp"
+#include "scene/loading/loading.hpp"
+#include "scene/menu/menu.hpp"
+#include "scene/storage-manager.hpp"
+#include "support/game-test.hpp"
+
+#include <algorithm>
+
+using testing_support::findByName;
+using testing_support::GameTest;
+
+namespace {
+
+constexpr const char* levelSelectName = "scene/level-select/level-select";
+const std::string validAdKey(48, 'a');
+
+// What the scene manager did with a stand-in screen.
+struct ProbeRecord {
+    int built = 0;
+    engine::Params params;
+    double shownAt = -1; // virtual ms of the last "did" show
+};
+
+class ProbeScene : public engine::Scene {
+public:
+    explicit ProbeScene(ProbeRecord& record) : m_record(record) {}
+    void create(engine::SceneEvent& event) override {
+        ++m_record.built;
+        m_record.params = event.params;
+    }
+    void show(engine::SceneEvent& event) override {
+        if (event.phase == engine::ScenePhase::did) m_record.shownAt = engine::runtime().now();
+    }
+
+private:
+    ProbeRecord& m_record;
+};
+
+bool anySoundChannelActive() {
+    for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
+        if (engine::audio().isChannelActive(channel)) return true;
+    return false;
+}
+
+} // namespace
+
+class ModeSelectTest : public GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        engine::translation().load("scene/translations.json");
+        for (const char* name : {levelSelectName, loading::sceneName})
+            engine::scenes().registerScene(
+                name, [this, name] { return std::make_shared<ProbeScene>(probes[name]); });
+        menu::registerScene(nullptr);
+        modeSelect::registerScene();
+    }
+
+    // The menu, then the play button, then the overlay's 200 ms fade. menuTime: ms on the menu first.
+    void openFromMenu(double menuTime = 0) {
+        engine::scenes().gotoScene(menu::sceneName);
+        step();
+        advance(menuTime);
+        auto play = findByName(*engine::scenes().currentScene()->view(), "playButton");
+        tap(play->x(), play->y());
+        step();
+        ASSERT_EQ(engine::scenes().overlayName(), modeSelect::sceneName);
+        advance(200);
+    }
+    std::shared_ptr<engine::DisplayObject> object(const char* name) {
+        const engine::Scene* overlay = engine::scenes().overlay();
+        if (!overlay) throw std::logic_error("mode selection is not open");
+        auto found = findByName(*overlay->view(), name);
+        if (!found) throw std::logic_error(std::string("no object ") + name);
+        return found;
+    }
+    // A point on the button's picture, away from its label's centre.
+    void tapButton(const char* name) {
+        auto image =
+            findByName(dynamic_cast<engine::Group&>(*object(name)), buttonFactory::menuButtonImageName);
+        tap(image->x() - 45, image->y());
+    }
+    std::size_t screenNamesLogged(const std::string& name) {
+        const engine::Record screen{{"type", "screen"}, {"name", name}};
+        const auto& sent = engine::analyticsTracker().sent();
+        return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), screen));
+    }
+    bool sawLine(const std::string& line) {
+        const auto& lines = consoleLines();
+        return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    std::map<std::string, ProbeRecord> probes;
+};
+
+struct WindowCase {
+    int width, height;
+};
+
+class ModeSelectLayoutTest : public ModeSelectTest, public ::testing::WithParamInterface<WindowCase> {
+protected:
+    void adjust(engine::RuntimeOptions& options) override {
+        options.windowWidth = GetParam().width;
+        options.windowHeight = GetParam().height;
+    }
+};
+
+TEST_P(ModeSelectLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
+    openFromMenu(1600); // the title's impact has ended: the screenshot shows the menu at rest
+    const engine::VisibleArea area = engine::display().visibleArea();
+    // The window sits at half the visible area's height, which differs from its centre when the area
+    // reaches above the content area.
+    const float windowX = area.centerX(), windowY = area.height() / 2;
+    struct Expected {
+        const char* name;
+        float x, y, width, height;
+    };
+    const Expected expected[] = {
+        {"backdrop", area.centerX(), area.centerY(), area.width(), area.height()},
+        {"window", windowX, windowY, 200, 200},
+        {"title", windowX, windowY - 85, -1, -1},
+        {"levelButton", windowX, windowY - 20, 120, 40},
+        {"endlessButton", windowX, windowY + 40, 120, 40},
+    };
+    const auto& group = dynamic_cast<engine::Group&>(*engine::scenes().overlay()->view()->child(0));
+    ASSERT_EQ(group.numChildren(), std::size(expected));
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        const Expected& want = expected[i];
+        SCOPED_TRACE(want.name);
+        const auto& got = group.child(i);
+        ASSERT_EQ(got->myName(), want.name);
+        const auto group = std::dynamic_pointer_cast<engine::Group>(got);
+        const auto bounds = group ? *group->childrenBounds() : *got->contentBounds();
+        EXPECT_NEAR((bounds.xMin + bounds.xMax) / 2, want.x, 0.01);
+        EXPECT_NEAR((bounds.yMin + bounds.yMax) / 2, want.y, 0.01);
+        if (want.width < 0) continue;
+        EXPECT_NEAR(bounds.width(), want.width, 0.01);
+        EXPECT_NEAR(bounds.height(), want.height, 0.01);
+    }
+    EXPECT_EQ(object("backdrop")->fillColor(), (engine::Color{0, 0, 0, 0.4f}));
+    auto window = std::dynamic_pointer_cast<engine::Image>(object("window"));
+    EXPECT_EQ(window->path(), "scene/menu/img/window_empty_wide_with_banner.png");
+    EXPECT_TRUE(window->loaded());
+
+    auto title = std::dynamic_pointer_cast<engine::Text>(object("title"));
+    EXPECT_EQ(title->text(), "Select Mode");
+    EXPECT_EQ(title->font(), "kenvector_future.ttf");
+    EXPECT_EQ(title->fontSize(), 10);
+    auto label = [this](const char* button) {
+        auto text =
+            findByName(dynamic_cast<engine::Group&>(*object(button)), buttonFactory::menuButtonLabelName);
+        return std::dynamic_pointer_cast<engine::Text>(text)->text();
+    };
+    EXPECT_EQ(label("levelButton"), "Level Mode");
+    EXPECT_EQ(label("endlessButton"), "Endless Mode");
+
+    const auto file = testing_support::outputDir() / ("mode-select-" + std::to_string(GetParam().width) +
+                                                      "x" + std::to_string(GetParam().height) + ".png");
+    EXPECT_TRUE(engine::renderer().screenshot(file));
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ModeSelectLayoutTest,
+                         ::testing::Values(WindowCase{480, 320}, WindowCase{1440, 960},
+                                           WindowCase{1920, 1080}, WindowCase{1024, 768}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+TEST_F(ModeSelectTest, TapOutsideTheButtonsClosesWithAFadeAndTheMenuPlaysOn) {
+    engine::adNetwork().init(validAdKey, false, {});
+    step();
+    struct Case {
+        const char* what;
+        float dx, dy; // from the window's centre
+    };
+    const Case cases[] = {
+        {"on the window between the buttons", 0, 10},
+        {"on the title", 0, -85},
+        {"beside the window", 150, 0},
+        {"on the window beside a button", -85, -20},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openFromMenu();
+        EXPECT_TRUE(engine::adNetwork().isBannerShown());
+        const auto* overlay = engine::scenes().overlay();
+        auto window = object("window");
+        tap(window->x() + c.dx, window->y() + c.dy);
+        step();
+        advance(100);
+        ASSERT_EQ(engine::scenes().overlay(), overlay) << "still fading out";
+        EXPECT_LT(overlay->view()->alpha(), 1);
+        advance(100);
+        EXPECT_EQ(engine::scenes().overlay(), nullptr);
+        EXPECT_EQ(engine::scenes().currentName(), menu::sceneName);
+        EXPECT_TRUE(engine::audio().isChannelPlaying(1)) << "the menu music plays on";
+        EXPECT_FALSE(engine::adNetwork().isBannerShown());
+        EXPECT_FALSE(gameConfig().settings.contains("gameMode"));
+    }
+    EXPECT_EQ(probes[levelSelectName].built + probes[loading::sceneName].built, 0);
+}
+
+TEST_F(ModeSelectTest, ButtonsLogPlayTheSoundSetTheModeAndMoveOnWithAHalfSecondFade) {
+    struct Case {
+        const char* button;
+        const char* action;
+        const char* label;
+        const char* gameMode;
+        const char* destination;
+    };
+    const Case cases[] = {
+        {"levelButton", "Level mode button pressed", "Level Mode Selected", "level", levelSelectName},
+        {"endlessButton", "Arcade mode button pressed", "Arcade Mode Selected", "arcade", loading::sceneName},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        openFromMenu();
+        for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
+            engine::audio().stop(channel);
+        const std::size_t sentBefore = engine::analyticsTracker().sent().size();
+
+        tapButton(c.button);
+        const auto& sent = engine::analyticsTracker().sent();
+        ASSERT_EQ(sent.size(), sentBefore + 1);
+        EXPECT_EQ(
+            sent.back(),
+            (engine::Record{
+                {"type", "event"}, {"category", "userAction"}, {"action", c.action}, {"label", c.label}}));
+        EXPECT_TRUE(anySoundChannelActive()) << "the button sound";
+        EXPECT_EQ(settingText("gameMode"), c.gameMode);
+
+        const double tappedAt = rt().now();
+        step();
+        EXPECT_EQ(engine::scenes().overlay(), nullptr) << "the move closes the overlay";
+        EXPECT_EQ(engine::scenes().currentName(), c.destination);
+        advance(450);
+        EXPECT_LT(probes[c.destination].shownAt, 0) << "a fade of 500 ms";
+        advance(100);
+        EXPECT_NEAR(probes[c.destination].shownAt - tappedAt, 500, 20);
+        EXPECT_EQ(probes[c.destination].built, 1);
+
+        engine::scenes().gotoScene(menu::sceneName);
+        step();
+    }
+}
+
+TEST_F(ModeSelectTest, GameModeIsSetInMemoryAndReachesTheFileWithTheNextSave) {
+    openFromMenu();
+    tapButton("endlessButton");
+    step();
+    EXPECT_EQ(settingText("gameMode"), "arcade");
+    const auto stored = storage::loadStoredSettings();
+    EXPECT_TRUE(!stored || !stored->contains("gameMode")) << "nothing is written by the choice itself";
+
+    storage::saveSoundOn(true);
+    EXPECT_EQ(storage::loadStoredSettings()->at("gameMode"), "arcade");
+
+    // A new choice replaces it.
+    advance(600);
+    engine::scenes().gotoScene(menu::sceneName);
+    step();
+    advance(600);
+    openFromMenu();
+    tapButton("levelButton");
+    EXPECT_EQ(settingText("gameMode"), "level");
+}
+
+TEST_F(ModeSelectTest, LevelModeHandsTheMusicChannelOnAndLeavesTheMusicToLevelSelection) {
+    openFromMenu();
+    tapButton("levelButton");
+    EXPECT_TRUE(engine::audio().isChannelPlaying(1)) << "mode selection does not stop the menu music";
+    step();
+    EXPECT_EQ(probes[levelSelectName].params.get<int>(menu::musicChannelParam), 1);
+    // The menu pauses its music as it hides; level selection resumes it.
+    EXPECT_TRUE(engine::audio().isChannelActive(1));
+}
+
+TEST_F(ModeSelectTest, EndlessModeStopsTheMenuMusicAtOnceAndGoesToLoadingWithoutParameters) {
+    openFromMenu();
+    ASSERT_TRUE(engine::audio().isChannelPlaying(1));
+    tapButton("endlessButton");
+    EXPECT_FALSE(engine::audio().isChannelActive(1)) << "stopped before the scene change";
+    step();
+    EXPECT_EQ(probes[loading::sceneName].built, 1);
+    EXPECT_TRUE(probes[loading::sceneName].params.empty());
+}
+
+TEST_F(ModeSelectTest, WithoutAMusicChannelNothingIsStoppedOrHandedOn) {
+    gameConfig().settings["musicOn"] = false;
+    for (const char* button : {"endlessButton", "levelButton"}) {
+        SCOPED_TRACE(button);
+        openFromMenu();
+        tapButton(button);
+        // The click that this tap started still plays: no channel means no stop of every channel.
+        EXPECT_TRUE(anySoundChannelActive());
+        step();
+        EXPECT_FALSE(probes[levelSelectName].params.has(menu::musicChannelParam));
+        advance(600);
+        engine::scenes().gotoScene(menu::sceneName);
+        step();
+    }
+    EXPECT_EQ(probes[levelSelectName].built, 1);
+    EXPECT_EQ(probes[loading::sceneName].built, 1);
+}
+
+TEST_F(ModeSelectTest, BannerShowsWhileOpenAndTheScreenNameIsLoggedOnceShown) {
+    engine::adNetwork().init(validAdKey, false, {});
+    step();
+    engine::scenes().gotoScene(menu::sceneName);
+    step();
+    engine::adNetwork().hideBanner();
+    auto play = findByName(*engine::scenes().currentScene()->view(), "playButton");
+    tap(play->x(), play->y());
+    step();
+    EXPECT_TRUE(engine::adNetwork().isBannerShown()) << "just before it is shown";
+    EXPECT_EQ(screenNamesLogged("Mode Selection"), 0u) << "not before the fade has ended";
+    advance(200);
+    EXPECT_EQ(screenNamesLogged("Mode Selection"), 1u);
+
+    tapButton("levelButton");
+    step();
+    EXPECT_FALSE(engine::adNetwork().isBannerShown());
+}
+
+TEST_F(ModeSelectTest, WithSoundAndAnalyticsOffTheButtonsStillMoveOn) {
+    gameConfig().settings["soundOn"] = false;
+    gameConfig().settings["enableGoogleAnalytics"] = false;
+    openFromMenu();
+    tapButton("endlessButton");
+    EXPECT_TRUE(sawLine("Tried to play sound but is disabled in settings"));
+    EXPECT_FALSE(anySoundChannelActive());
+    EXPECT_FALSE(engine::audio().isChannelActive(1));
+    step();
+    EXPECT_EQ(engine::scenes().currentName(), loading::sceneName);
+    EXPECT_EQ(settingText("gameMode"), "arcade");
+}
