@@ -51,6 +51,7 @@ struct TransitionRecord {
     double pausedAt = 0;
     bool done = false;
     std::optional<float> start[propertyCount];
+    std::optional<PathOffsets> startPath;
 };
 
 bool TransitionHandle::active() const {
@@ -81,6 +82,10 @@ TransitionHandle Transitions::from(const std::shared_ptr<DisplayObject>& object,
         if (!(params.*fields[p])) continue;
         reversed.*fields[p] = read(*object, p);
         write(*object, p, *(params.*fields[p]));
+    }
+    if (params.path) {
+        reversed.path = object->pathOffsets();
+        object->pathOffsets() = *params.path;
     }
     return to(object, std::move(reversed));
 }
@@ -161,6 +166,7 @@ void Transitions::update(double nowMs) {
             r->started = true;
             for (int p = 0; p < propertyCount; ++p)
                 if (r->params.*fields[p]) r->start[p] = read(*object, p);
+            if (r->params.path) r->startPath = object->pathOffsets();
         }
         const double time = r->params.time;
         const float t = time <= 0 ? 1.0f : static_cast<float>(std::min(1.0, (nowMs - r->begin) / time));
@@ -169,6 +175,13 @@ void Transitions::update(double nowMs) {
             if (!r->start[p]) continue;
             const float target = *(r->params.*fields[p]);
             write(*object, p, *r->start[p] + (target - *r->start[p]) * eased);
+        }
+        if (r->startPath) {
+            const PathOffsets& a = *r->startPath;
+            const PathOffsets& b = *r->params.path;
+            auto mix = [eased](float from, float to) { return from + (to - from) * eased; };
+            object->pathOffsets() = {mix(a.x1, b.x1), mix(a.y1, b.y1), mix(a.x2, b.x2), mix(a.y2, b.y2),
+                                     mix(a.x3, b.x3), mix(a.y3, b.y3), mix(a.x4, b.x4), mix(a.y4, b.y4)};
         }
         if (t >= 1) {
             r->done = true;

@@ -104,3 +104,19 @@ TEST_F(TransitionTest, TransitionOfARemovedObjectEndsQuietly) {
     EXPECT_FALSE(completed);
     EXPECT_EQ(engine::transitions().activeCount(), 0u);
 }
+
+TEST_F(TransitionTest, CornerOffsetsMoveWithTheEasingAndComeBackWithFrom) {
+    auto image = engine::Rect::create(engine::stage(), 100, 100, 50, 50);
+    const engine::PathOffsets trapezoid{10, 0, 0, 0, 0, 0, -10, 0};
+    engine::transitions().to(image, {.path = trapezoid, .time = 1000, .easing = engine::easing::outQuad});
+    advance(500);
+    EXPECT_NEAR(image->pathOffsets().x1, 7.5f, 0.2f);
+    EXPECT_NEAR(image->pathOffsets().x4, -7.5f, 0.2f);
+    EXPECT_FLOAT_EQ(image->pathOffsets().y2, 0);
+    advance(600);
+    EXPECT_FLOAT_EQ(image->pathOffsets().x1, 10);
+    engine::transitions().from(image, {.path = engine::PathOffsets{}, .time = 200});
+    EXPECT_FLOAT_EQ(image->pathOffsets().x1, 0);
+    advance(300);
+    EXPECT_FLOAT_EQ(image->pathOffsets().x4, -10);
+}

@@ -14,6 +14,7 @@ namespace engine {
 // The properties a transition may drive, and how.
 struct TransitionParams {
     std::optional<float> x, y, alpha, xScale, yScale, rotation, width, height;
+    std::optional<PathOffsets> path; // the four corner offsets, each value eased alike
     double time = 500;  // ms
     double delay = 0;   // ms before it starts
     easing::Function easing = easing::linear;
