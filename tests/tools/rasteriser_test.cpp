@@ -187,6 +187,7 @@ TEST_F(ResourceTree, FontsOpenAndHoldTheCharactersTheGameWrites) {
         {"kenvector_future.ttf", words + german},
         {"MODES___.ttf", words + german},
         {"system.ttf", words + german},
+        {"systemBold.ttf", words + german},
     };
     const Json fonts = readJson(kSource / "resources/fonts.json");
     EXPECT_EQ(fonts.at("fonts").size(), std::size(cases))
