@@ -1,0 +1,78 @@
+#pragma once
+
+#include "engine/display.hpp"
+#include "engine/physics.hpp"
+#include "scene/game/lib/piece.hpp"
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class Item;
+
+struct ItemParams {
+    std::optional<float> x, y;       // required: the centre, in the layer that receives the item
+    std::optional<int> barcodeSetId; // required: 1, 2 or 3, the cash register's picture number
+    bool isBarcodeItem = false;      // true: drawn from barcodeProducts, false: from plainProducts
+    int scanHits = 1;                // scanner passes needed (2 for a rescan item)
+    float width = 64, height = 64;   // the box the picture is fitted into, before the row's scale factor
+    std::string name = "item";
+    int movementTimerInterval = 10; // ms
+    // Required: called with the item when a touch on it begins while the frenzy bonus runs.
+    std::function<void(Item&)> frenzyCallback;
+};
+
+// One row of the product catalogue.
+struct ProductRow {
+    std::string image;                  // picture path
+    std::optional<float> scaleFactor;   // multiplies the box's width and height
+    std::optional<std::string> barcode; // produce rows only: three digits, rewritten at every build
+};
+
+// A grocery item: a group at (x, y) holding the product picture centred on its origin, with a
+// dynamic body the size of the fitted picture (category 1, mask 14). A touch drags it with a touch
+// joint; while the frenzy bonus runs a touch goes to frenzyCallback instead. Removing the item
+// cancels its movement timer. The caller inserts it into a layer.
+class Item final : public engine::Group, public Piece {
+public:
+    // Throws std::invalid_argument for a missing x or y, a barcodeSetId other than 1, 2 or 3, or no
+    // frenzyCallback.
+    static std::shared_ptr<Item> create(const ItemParams& params);
+
+    // One scan hit. At exactly 0 hits left the picture turns green and a barcode item gets a new body
+    // (bounce 0.3). Callers call it only on an unscanned item.
+    void setScanned();
+    // No hits left and the picture green; the body is not touched.
+    void forceScanned();
+    bool isScanned() const { return m_scanHits == 0; }
+    bool hasBarcode() const { return m_barcode.has_value(); }
+    // The three digits of the item's produce row in its set, leading zeros kept; nothing for a plain item.
+    const std::optional<std::string>& getBarcode() const { return m_barcode; }
+    void increaseScanHits(int n) { m_scanHits += n; }
+
+    int scanHitsLeft() const { return m_scanHits; }
+    // True while a touch holds the item.
+    bool isFocus() const { return m_isFocus; }
+    // The joint of the drag in progress; empty when none was made.
+    engine::JointHandle tempJoint() const { return m_tempJoint; }
+    const std::shared_ptr<engine::Image>& picture() const { return m_picture; }
+
+    // Module data, fixed order. Every build writes its set's codes into barcodeProducts' barcodes.
+    static std::array<ProductRow, 5> barcodeProducts;
+    static const std::array<ProductRow, 28> plainProducts;
+    static const std::array<std::array<const char*, 5>, 3> barcodeSets; // code i belongs to produce row i
+
+private:
+    Item() = default;
+    bool onTouch(engine::TouchEvent& event);
+    void addItemBody(float bounce);
+
+    int m_scanHits = 1;
+    std::optional<std::string> m_barcode;
+    std::shared_ptr<engine::Image> m_picture;
+    std::function<void(Item&)> m_frenzyCallback;
+    bool m_isFocus = false;
+    engine::JointHandle m_tempJoint;
+};
