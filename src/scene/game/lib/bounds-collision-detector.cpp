@@ -1,0 +1,78 @@
+#include "scene/game/lib/bounds-collision-detector.hpp"
+
+#include "config/game-config.hpp"
+#include "engine/physics.hpp"
+#include "engine/timer.hpp"
+#include "engine/utility-kit.hpp"
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+constexpr std::uint16_t boundsCategory = 8;
+constexpr std::uint16_t pieceCategory = 1;
+
+} // namespace
+
+std::shared_ptr<BoundsCollisionDetector> BoundsCollisionDetector::create(ScoreCallback scoreCallback) {
+    if (!scoreCallback) throw std::invalid_argument("No scoreCallback function listed");
+    std::shared_ptr<BoundsCollisionDetector> detector(new BoundsCollisionDetector());
+    detector->m_scoreCallback = std::move(scoreCallback);
+
+    const engine::VisibleArea area = engine::display().visibleArea();
+    detector->m_leftEdge = area.left;
+    detector->m_rightEdge = area.left + area.width();
+    detector->m_topEdge = area.top;
+
+    const auto& display = engine::display();
+    detector->m_sensor = engine::Rect::create(detector.get(), display.contentWidth() / 2,
+                                              display.contentHeight() / 2, area.width(), area.height());
+    detector->m_sensor->setFillColor(engine::colors::transparent);
+    engine::physics().addBody(*detector->m_sensor, {.type = engine::BodyType::staticBody,
+                                                    .isSensor = true,
+                                                    .categoryBits = boundsCategory,
+                                                    .maskBits = pieceCategory});
+
+    if (!gameConfig().debugSettings.endlessMode) {
+        std::weak_ptr<BoundsCollisionDetector> self = detector;
+        engine::physics().addCollisionListener(*detector->m_sensor, [self](engine::CollisionEvent& event) {
+            if (auto alive = self.lock()) alive->onSensorCollision(event);
+        });
+    }
+    return detector;
+}
+
+void BoundsCollisionDetector::onSensorCollision(engine::CollisionEvent& event) {
+    if (event.phase != engine::CollisionPhase::ended || !event.other) return;
+    const std::shared_ptr<engine::DisplayObject> piece = event.other;
+    const std::string& name = piece->myName();
+
+    if (name == "item") {
+        const engine::Point centre = piece->parent() ? piece->parent()->localToContent(piece->x(), piece->y())
+                                                     : engine::Point{piece->x(), piece->y()};
+        if (centre.x < m_leftEdge) {
+            showRedCross(centre.x + redCrossInset, centre.y);
+        } else if (centre.x > m_rightEdge) {
+            showRedCross(centre.x - redCrossInset, centre.y);
+        } else if (centre.y < m_topEdge) {
+            showRedCross(centre.x, centre.y + redCrossInset);
+        }
+        m_scoreCallback("item");
+        piece->removeSelf();
+    } else if (name == "bomb") {
+        piece->removeSelf();
+        m_scoreCallback("bomb");
+    }
+}
+
+void BoundsCollisionDetector::showRedCross(float x, float y) {
+    const engine::Point local = contentToLocal(x, y);
+    auto cross = engine::Image::create(this, "scene/game/img/red_cross.png", redCrossSize, redCrossSize);
+    cross->setPosition(local.x, local.y);
+    std::weak_ptr<engine::DisplayObject> weakCross = cross;
+    engine::timers().performWithDelay(redCrossTime, [weakCross] {
+        if (auto alive = weakCross.lock()) alive->removeSelf();
+    });
+}

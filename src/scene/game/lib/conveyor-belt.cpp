@@ -1,0 +1,77 @@
+#include "scene/game/lib/conveyor-belt.hpp"
+
+#include "engine/console.hpp"
+#include "engine/physics.hpp"
+#include "engine/utility-kit.hpp"
+#include "scene/game/lib/piece.hpp"
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr float surfaceOffsetY = 35; // the surface's centre above the picture's centre
+constexpr std::uint16_t beltCategory = 2;
+constexpr std::uint16_t pieceCategory = 1;
+
+} // namespace
+
+std::shared_ptr<ConveyorBelt> ConveyorBelt::create(const ConveyorBeltParams& params) {
+    std::shared_ptr<ConveyorBelt> belt(new ConveyorBelt());
+    belt->m_picture =
+        engine::Image::create(belt.get(), "scene/game/img/conveyor_belt.png", params.width, params.height);
+    belt->m_picture->setPosition(params.positionX, params.positionY);
+
+    const float surfaceY = params.positionY - surfaceOffsetY;
+    auto makeStrip = [&](bool isSensor) {
+        auto strip =
+            engine::Rect::create(belt.get(), params.positionX, surfaceY, params.width, params.sensorHeight);
+        strip->setFillColor(engine::colors::transparent);
+        engine::physics().addBody(*strip, {.type = engine::BodyType::staticBody,
+                                           .isSensor = isSensor,
+                                           .categoryBits = beltCategory,
+                                           .maskBits = pieceCategory});
+        return strip;
+    };
+    belt->m_surface = makeStrip(false);
+    belt->m_sensor = makeStrip(true);
+
+    std::weak_ptr<ConveyorBelt> self = belt;
+    engine::physics().addCollisionListener(*belt->m_sensor, [self](engine::CollisionEvent& event) {
+        if (auto alive = self.lock()) alive->onSensorCollision(event);
+    });
+    return belt;
+}
+
+void ConveyorBelt::modifySpeed(double percent) {
+    engine::print("Modify speed by ", percent, " percentage");
+    m_speed += m_speed * percent / 100;
+    engine::print("Modified speed: ", m_speed);
+}
+
+bool ConveyorBelt::isBeltPassenger(const engine::DisplayObject& object) {
+    const std::string& name = object.myName();
+    return name == "item" || name == "bomb" || name == "bonusBox";
+}
+
+void ConveyorBelt::onSensorCollision(engine::CollisionEvent& event) {
+    if (!event.other || !isBeltPassenger(*event.other)) return;
+    auto* piece = dynamic_cast<Piece*>(event.other.get());
+    if (!piece) return;
+    if (event.phase == engine::CollisionPhase::began) {
+        piece->startMovement(pushObject(event.other));
+    } else {
+        piece->stopMovement();
+    }
+}
+
+std::function<void()> ConveyorBelt::pushObject(const std::shared_ptr<engine::DisplayObject>& passenger) {
+    std::weak_ptr<ConveyorBelt> belt = std::static_pointer_cast<ConveyorBelt>(shared_from_this());
+    std::weak_ptr<engine::DisplayObject> target = passenger;
+    return [belt, target] {
+        auto object = target.lock();
+        auto self = belt.lock();
+        if (!object || !self || object->isRemoved() || !engine::physics().hasBody(*object)) return;
+        engine::physics().setLinearVelocity(*object, static_cast<float>(self->m_speed), 0);
+    };
+}

@@ -1,0 +1,279 @@
+#include "scene/game/lib/bounds-collision-detector.hpp"
+
+#include "config/game-config.hpp"
+#include "engine/physics.hpp"
+#include "scene/game/lib/piece.hpp"
+#include "support/game-test.hpp"
+
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A piece as the detector sees it: a name tag and a 40 x 40 dynamic body of category 1, mask 14.
+class FakePiece final : public engine::Group, public Piece {
+public:
+    static std::shared_ptr<FakePiece> create(engine::Group& layer, const std::string& name, float x,
+                                             float y) {
+        std::shared_ptr<FakePiece> piece(new FakePiece());
+        engine::Rect::create(piece.get(), 0, 0, 40, 40);
+        piece->setMyName(name);
+        piece->setPosition(x, y);
+        piece->attachMovementCleanup(*piece);
+        layer.insert(piece);
+        engine::physics().addBody(*piece, {.categoryBits = 1, .maskBits = 14});
+        return piece;
+    }
+
+private:
+    FakePiece() = default;
+};
+
+struct Report {
+    std::string kind;
+    bool wasRemoved = false; // the watched piece, when the report came
+    engine::Point centre;    // of the watched piece, when the report came
+};
+
+class BoundsCollisionDetectorTest : public testing_support::GameTest {
+protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        area = engine::display().visibleArea();
+        layer = engine::Group::create(engine::stage());
+        engine::physics().setGravity(0, 0);
+        engine::physics().start();
+    }
+    void TearDown() override {
+        watched.reset();
+        detector.reset();
+        layer.reset();
+        GameTest::TearDown();
+    }
+
+    void build() {
+        detector = BoundsCollisionDetector::create([this](const std::string& kind) {
+            reports.push_back({kind, watched && watched->isRemoved(),
+                               watched ? engine::Point{watched->x(), watched->y()} : engine::Point{}});
+        });
+        engine::stage()->insert(detector);
+    }
+
+    // A piece that has come onto the screen: its contact with the sensor has begun.
+    std::shared_ptr<FakePiece> onScreen(const std::string& name, float x, float y) {
+        watched = FakePiece::create(*layer, name, x, y);
+        step(2);
+        return watched;
+    }
+
+    // The red crosses shown now.
+    std::vector<std::shared_ptr<engine::DisplayObject>> crosses() const {
+        std::vector<std::shared_ptr<engine::DisplayObject>> shown;
+        for (const auto& child : detector->children())
+            if (child != detector->sensor()) shown.push_back(child);
+        return shown;
+    }
+
+    engine::VisibleArea area;
+    std::shared_ptr<engine::Group> layer;
+    std::shared_ptr<BoundsCollisionDetector> detector;
+    std::shared_ptr<FakePiece> watched;
+    std::vector<Report> reports;
+};
+
+struct Window {
+    int width, height;
+};
+
+void PrintTo(const Window& window, std::ostream* out) {
+    *out << window.width << "x" << window.height;
+}
+
+class BoundsOnScreenShapeTest : public BoundsCollisionDetectorTest,
+                                public ::testing::WithParamInterface<Window> {
+protected:
+    void adjust(engine::RuntimeOptions& options) override {
+        options.windowWidth = GetParam().width;
+        options.windowHeight = GetParam().height;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Windows, BoundsOnScreenShapeTest,
+                         ::testing::Values(Window{1440, 960}, Window{2340, 1080}, Window{1024, 768}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
+
+TEST_P(BoundsOnScreenShapeTest, SensorCoversTheWholeVisibleArea) {
+    build();
+    const auto& sensor = *detector->sensor();
+    EXPECT_FLOAT_EQ(sensor.x(), 240);
+    EXPECT_FLOAT_EQ(sensor.y(), 160);
+    EXPECT_FLOAT_EQ(sensor.width(), area.width());
+    EXPECT_FLOAT_EQ(sensor.height(), area.height());
+    EXPECT_EQ(sensor.fillColor().a, 0);
+    EXPECT_TRUE(engine::physics().hasBody(sensor));
+
+    // Pieces just inside each edge, outside the content area where the screen reaches past it.
+    std::vector<std::shared_ptr<FakePiece>> pieces;
+    for (engine::Point p : {engine::Point{area.left + 25, 160},
+                            {area.right - 25, 160},
+                            {240, area.top + 25},
+                            {240, area.bottom - 25}})
+        pieces.push_back(FakePiece::create(*layer, "item", p.x, p.y));
+    advance(500);
+    EXPECT_TRUE(reports.empty());
+    for (const auto& piece : pieces)
+        EXPECT_FALSE(piece->isRemoved());
+}
+
+TEST_P(BoundsOnScreenShapeTest, ItemLeavingIsMarkedByItsSideEdgeReportedOnceAndRemoved) {
+    struct Case {
+        const char* exit;
+        engine::Point outside;
+        std::optional<engine::Point> cross;
+    };
+    const float l = area.left, r = area.right, t = area.top, b = area.bottom;
+    const std::vector<Case> cases{
+        {"left", {l - 40, 150}, engine::Point{l + 20, 150}},
+        {"right", {r + 30, 100}, engine::Point{r - 30, 100}},
+        {"top", {200, t - 50}, engine::Point{200, t + 10}},
+        {"top, right of the content area", {r - 30, t - 50}, engine::Point{r - 30, t + 10}},
+        {"top, left of the content area", {l + 30, t - 50}, engine::Point{l + 30, t + 10}},
+        {"bottom", {200, b + 40}, std::nullopt},
+        {"top left corner", {l - 40, t - 40}, engine::Point{l + 20, t - 40}},
+        {"bottom right corner", {r + 40, b + 40}, engine::Point{r - 20, b + 40}},
+    };
+    build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.exit);
+        reports.clear();
+        auto item = onScreen("item", 240, 160);
+        item->setPosition(c.outside.x, c.outside.y);
+        step();
+        ASSERT_EQ(reports.size(), 1u);
+        EXPECT_EQ(reports[0].kind, "item");
+        EXPECT_FALSE(reports[0].wasRemoved);
+        EXPECT_TRUE(item->isRemoved());
+
+        const auto shown = crosses();
+        if (c.cross) {
+            ASSERT_EQ(shown.size(), 1u);
+            auto cross = std::dynamic_pointer_cast<engine::Image>(shown[0]);
+            ASSERT_TRUE(cross);
+            EXPECT_EQ(cross->path(), "scene/game/img/red_cross.png");
+            EXPECT_NEAR(cross->x(), c.cross->x, 0.01);
+            EXPECT_NEAR(cross->y(), c.cross->y, 0.01);
+            EXPECT_FLOAT_EQ(cross->width(), 32);
+            EXPECT_FLOAT_EQ(cross->height(), 32);
+            advance(50);
+            EXPECT_EQ(crosses().size(), 1u);
+        } else {
+            EXPECT_TRUE(shown.empty());
+        }
+        advance(100);
+        EXPECT_TRUE(crosses().empty());
+        EXPECT_EQ(reports.size(), 1u);
+    }
+}
+
+TEST_F(BoundsCollisionDetectorTest, ItemIsReportedBeforeRemovalBombAfterBonusBoxNever) {
+    struct Case {
+        const char* name;
+        std::optional<std::string> report;
+        bool removedBeforeReport;
+    };
+    const std::vector<Case> cases{
+        {"item", "item", false}, {"bomb", "bomb", true}, {"bonusBox", std::nullopt, false}};
+    build();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        reports.clear();
+        // Thrown off by the right edge, as a dragged bomb is.
+        auto piece = onScreen(c.name, area.right - 60, 160);
+        engine::physics().setLinearVelocity(*piece, 600, 0);
+        advance(500);
+        if (c.report) {
+            ASSERT_EQ(reports.size(), 1u);
+            EXPECT_EQ(reports[0].kind, *c.report);
+            EXPECT_EQ(reports[0].wasRemoved, c.removedBeforeReport);
+            EXPECT_TRUE(piece->isRemoved());
+            EXPECT_FALSE(engine::physics().hasBody(*piece));
+        } else {
+            EXPECT_TRUE(reports.empty());
+            EXPECT_FALSE(piece->isRemoved());
+            EXPECT_TRUE(engine::physics().hasBody(*piece));
+        }
+        if (std::string(c.name) != "item") {
+            EXPECT_TRUE(crosses().empty());
+        }
+    }
+}
+
+TEST_F(BoundsCollisionDetectorTest, OnlyMovingOutOfTheScreenCounts) {
+    build();
+    // Removed on the screen (dropped into the basket, exploded).
+    auto removed = onScreen("item", 200, 160);
+    removed->removeSelf();
+    step(2);
+    // Its body taken away on the screen (a barcode item parked at the scanner), then moved off.
+    auto parked = onScreen("item", 120, 100);
+    engine::physics().removeBody(*parked);
+    step();
+    parked->setX(area.left - 100);
+    step(2);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(parked->isRemoved());
+
+    // Spawned left of the screen: coming in is not reported, going out again is.
+    auto spawned = FakePiece::create(*layer, "bomb", area.left - 100, 160);
+    watched = spawned;
+    engine::physics().setLinearVelocity(*spawned, 300, 0);
+    advance(500);
+    EXPECT_TRUE(reports.empty());
+    EXPECT_FALSE(spawned->isRemoved());
+    engine::physics().setLinearVelocity(*spawned, -600, 0);
+    advance(1000);
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_EQ(reports[0].kind, "bomb");
+}
+
+TEST_F(BoundsCollisionDetectorTest, EndlessModeAtBuildingDisarmsItForGood) {
+    struct Case {
+        bool onAtBuilding, onAfterBuilding;
+        bool reports;
+    };
+    for (const Case& c : {Case{true, false, false}, Case{false, true, true}}) {
+        SCOPED_TRACE(c.onAtBuilding);
+        reports.clear();
+        gameConfig().debugSettings.endlessMode = c.onAtBuilding;
+        build();
+        gameConfig().debugSettings.endlessMode = c.onAfterBuilding;
+        auto item = onScreen("item", 240, 160);
+        item->setX(area.left - 40);
+        step(2);
+        auto bomb = onScreen("bomb", 240, 160);
+        bomb->setX(area.right + 40);
+        step(2);
+        EXPECT_EQ(reports.size(), c.reports ? 2u : 0u);
+        EXPECT_EQ(item->isRemoved(), c.reports);
+        EXPECT_EQ(bomb->isRemoved(), c.reports);
+        EXPECT_EQ(crosses().size(), c.reports ? 1u : 0u);
+        detector->removeSelf();
+    }
+}
+
+TEST_F(BoundsCollisionDetectorTest, RequiresItsCallback) {
+    try {
+        BoundsCollisionDetector::create({});
+        FAIL() << "no error";
+    } catch (const std::invalid_argument& error) {
+        EXPECT_STREQ(error.what(), "No scoreCallback function listed");
+    }
+}
+
+} // namespace
