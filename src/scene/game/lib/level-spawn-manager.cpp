@@ -1,0 +1,56 @@
+#include "scene/game/lib/level-spawn-manager.hpp"
+
+#include "engine/console.hpp"
+#include "scene/game/lib/conveyor-belt.hpp"
+
+#include <stdexcept>
+
+LevelSpawnManager::LevelSpawnManager(const LevelSpawnManagerParams& params)
+    : m_belt(params.conveyorBelt), m_items(params.levelConfig.items),
+      m_spawnTime(params.levelConfig.spawnTime), m_beltSpeed(params.levelConfig.beltSpeed) {}
+
+std::shared_ptr<LevelSpawnManager> LevelSpawnManager::create(const LevelSpawnManagerParams& params) {
+    auto manager = std::shared_ptr<LevelSpawnManager>(new LevelSpawnManager(params));
+    engine::stage()->insert(manager);
+    if (params.conveyorBelt) params.conveyorBelt->modifySpeed(manager->m_beltSpeed);
+    auto self = std::weak_ptr<LevelSpawnManager>(manager);
+    manager->addCleanup([self] {
+        if (auto it = self.lock()) it->stop();
+    });
+    return manager;
+}
+
+void LevelSpawnManager::start(SpawnCallback callback) {
+    if (!callback) throw std::invalid_argument("No callback function listed");
+    m_callback = std::move(callback);
+    engine::print("Start spawning");
+    spawnNextFromList();
+    if (m_items.size() > 1) {
+        auto self =
+            std::weak_ptr<LevelSpawnManager>(std::static_pointer_cast<LevelSpawnManager>(shared_from_this()));
+        m_spawnTimer = engine::timers().performWithDelay(
+            m_spawnTime,
+            [self] {
+                if (auto it = self.lock()) it->spawnNextFromList();
+            },
+            static_cast<int>(m_items.size() - 1));
+    }
+}
+
+void LevelSpawnManager::spawnNextFromList() {
+    if (m_nextIndex >= m_items.size()) return;
+    const std::string type = m_items[m_nextIndex++];
+    m_callback(type);
+}
+
+void LevelSpawnManager::pause() {
+    engine::timers().pause(m_spawnTimer);
+}
+
+void LevelSpawnManager::resume() {
+    engine::timers().resume(m_spawnTimer);
+}
+
+void LevelSpawnManager::stop() {
+    engine::timers().cancel(m_spawnTimer);
+}
