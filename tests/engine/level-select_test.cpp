@@ -65,11 +65,6 @@ int countNamed(const Group& group, const std::string& name) {
     return count;
 }
 
-engine::Point centre(const DisplayObject& object) {
-    const auto bounds = object.contentBounds().value();
-    return {(bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2};
-}
-
 // Stands in for the screen that shows the grid: at every showing it clears its view and draws anew.
 class GridScene : public engine::Scene {
 public:
@@ -184,7 +179,7 @@ protected:
     }
 
     void tapObject(const DisplayObject& object) {
-        const auto at = centre(object);
+        const auto at = testing_support::centreOf(object);
         tap(at.x, at.y);
     }
     void swipe(float x, float y, float dx, float dy) {
@@ -252,7 +247,7 @@ TEST_F(LevelSelectWideTest, PagesLieOneVisibleWidthApartAroundTheContentCentre) 
         EXPECT_NEAR(at.y, c.y, 0.01);
     }
     // The lock 5 above the tile's centre; the number 10 above it.
-    EXPECT_NEAR(centre(*find(*tile(2), "lock")).y, 110, 0.01);
+    EXPECT_NEAR(testing_support::centreOf(*find(*tile(2), "lock")).y, 110, 0.01);
     EXPECT_NEAR(find(*tile(1), "number")->y(), -10, 0.01);
     // Stars at a quarter, half and three quarters of the tile, lower edges 10 above its bottom (the
     // middle one 3 lower).

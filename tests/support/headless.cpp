@@ -1,12 +1,13 @@
 #include "support/headless.hpp"
 
+#include "engine/audio.hpp"
 #include "engine/console.hpp"
 #include "engine/input.hpp"
 
 #include <atomic>
 #include <fstream>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <unistd.h>
 
 namespace testing_support {
@@ -14,9 +15,9 @@ namespace testing_support {
 TempDir::TempDir() {
     static std::atomic<int> counter{0};
     std::random_device seed;
-    m_path = std::filesystem::temp_directory_path() /
-             ("quillbery-test-" + std::to_string(::getpid()) + "-" + std::to_string(counter++) + "-" +
-              std::to_string(seed()));
+    m_path =
+        std::filesystem::temp_directory_path() / ("quillbery-test-" + std::to_string(::getpid()) + "-" +
+                                                  std::to_string(counter++) + "-" + std::to_string(seed()));
     std::filesystem::create_directories(m_path);
 }
 
@@ -38,6 +39,18 @@ std::shared_ptr<engine::DisplayObject> findByName(const engine::Group& group, co
             if (auto found = findByName(*inner, name)) return found;
     }
     return nullptr;
+}
+
+engine::Point centreOf(const engine::DisplayObject& object) {
+    const engine::Bounds bounds = object.contentBounds().value();
+    return {(bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2};
+}
+
+int activeSoundChannels() {
+    int active = 0;
+    for (int channel = 1; channel <= engine::Audio::channelCount; ++channel)
+        if (engine::audio().isChannelActive(channel)) ++active;
+    return active;
 }
 
 std::string readFile(const std::filesystem::path& file) {
@@ -72,10 +85,13 @@ void HeadlessTest::TearDown() {
 }
 
 void HeadlessTest::step(int frames) {
-    for (int i = 0; i < frames; ++i) m_runtime->step();
+    for (int i = 0; i < frames; ++i)
+        m_runtime->step();
 }
 
-void HeadlessTest::advance(double ms) { m_runtime->advance(ms); }
+void HeadlessTest::advance(double ms) {
+    m_runtime->advance(ms);
+}
 
 void HeadlessTest::tap(float x, float y, int count) {
     auto& input = m_runtime->input();
@@ -98,6 +114,8 @@ void HeadlessTest::drag(float x1, float y1, float x2, float y2, double ms) {
     input.touch(engine::TouchPhase::ended, x2, y2, 0, m_runtime->now());
 }
 
-const std::vector<std::string>& HeadlessTest::consoleLines() { return m_runtime->console().lines(); }
+const std::vector<std::string>& HeadlessTest::consoleLines() {
+    return m_runtime->console().lines();
+}
 
 } // namespace testing_support

@@ -28,6 +28,11 @@ private:
 // The first object of that name (myName) in the group's tree, depth first; nullptr when there is none.
 std::shared_ptr<engine::DisplayObject> findByName(const engine::Group& group, const std::string& name);
 
+// The centre of an object's content bounds (the object must not be removed).
+engine::Point centreOf(const engine::DisplayObject& object);
+// How many audio channels are playing or paused.
+int activeSoundChannels();
+
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
 
@@ -41,7 +46,8 @@ struct ManualFrames {
     void step() {
         auto now = std::move(queued);
         queued.clear();
-        for (auto& fn : now) fn();
+        for (auto& fn : now)
+            fn();
     }
 };
 

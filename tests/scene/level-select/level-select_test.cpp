@@ -49,11 +49,6 @@ bool anySoundChannelActive() {
     return false;
 }
 
-engine::Point centre(const engine::DisplayObject& object) {
-    const auto bounds = object.contentBounds().value();
-    return {(bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2};
-}
-
 int countNamed(const engine::Group& group, const std::string& name) {
     int count = 0;
     for (const auto& child : group.children())
@@ -110,7 +105,7 @@ protected:
         return std::dynamic_pointer_cast<engine::Group>(object("level" + std::to_string(level)));
     }
     void tapObject(const std::string& name) {
-        const auto at = centre(*object(name));
+        const auto at = testing_support::centreOf(*object(name));
         tap(at.x, at.y);
     }
     bool sawLine(const std::string& line) {

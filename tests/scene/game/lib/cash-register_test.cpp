@@ -39,17 +39,8 @@ std::int64_t secondsDrawing(int n) {
         if (engine::MersenneTwister(static_cast<std::uint32_t>(seconds)).randomInt(1, 3) == n) return seconds;
 }
 
-int activeSoundChannels() {
-    int active = 0;
-    for (int channel = 1; channel <= engine::Audio::channelCount; ++channel)
-        if (engine::audio().isChannelActive(channel)) ++active;
-    return active;
-}
-
-engine::Point centreOf(const engine::DisplayObject& object) {
-    const engine::Bounds bounds = *object.contentBounds();
-    return {(bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2};
-}
+using testing_support::activeSoundChannels;
+using testing_support::centreOf;
 
 } // namespace
 

@@ -17,17 +17,8 @@ namespace {
 
 using Entries = std::vector<std::string>;
 
-int activeSoundChannels() {
-    int active = 0;
-    for (int channel = 1; channel <= engine::Audio::channelCount; ++channel)
-        if (engine::audio().isChannelActive(channel)) ++active;
-    return active;
-}
-
-engine::Point centreOf(const engine::DisplayObject& object) {
-    const engine::Bounds bounds = *object.contentBounds();
-    return {(bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2};
-}
+using testing_support::activeSoundChannels;
+using testing_support::centreOf;
 
 } // namespace
 
