@@ -5,6 +5,7 @@
 #include "engine/transition.hpp"
 #include "scene/analytics.hpp"
 #include "scene/play-game-service.hpp"
+#include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
 
 namespace credits {
@@ -22,10 +23,7 @@ void CreditsScene::create(engine::SceneEvent&) {
     const engine::VisibleArea area = engine::display().visibleArea();
     auto group = engine::Group::create(view());
 
-    auto backdrop =
-        engine::Rect::create(group.get(), area.centerX(), area.centerY(), area.width(), area.height());
-    backdrop->setFillColor({0, 0, 0, backdropAlpha});
-    backdrop->setMyName("backdrop");
+    auto backdrop = screen::veil(group.get(), backdropAlpha);
     // The version line and the receipt take no touches: every touch on the screen lands here.
     backdrop->addTouchListener([](engine::TouchEvent& event) {
         if (event.phase == engine::TouchPhase::began)

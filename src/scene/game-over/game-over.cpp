@@ -7,6 +7,7 @@
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
 #include "scene/play-game-service.hpp"
+#include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
 #include "scene/storage-manager.hpp"
 #include "scene/translations.hpp"
@@ -57,14 +58,7 @@ void playButtonSound() {
 
 std::shared_ptr<engine::Image> button(engine::Group* parent, const char* path, float x, float y,
                                       const char* name, std::function<void()> onTap) {
-    auto image = engine::Image::create(parent, path, buttonSize, buttonSize);
-    image->setPosition(x, y);
-    image->setMyName(name);
-    image->addTapListener([onTap = std::move(onTap)](engine::TapEvent&) {
-        onTap();
-        return true;
-    });
-    return image;
+    return screen::imageButton(parent, path, buttonSize, buttonSize, x, y, name, std::move(onTap));
 }
 
 } // namespace
@@ -87,10 +81,7 @@ void GameOverScene::create(engine::SceneEvent& event) {
     auto group = engine::Group::create(view());
 
     // Nothing on the overlay but its three buttons handles taps; the modal overlay keeps them all.
-    auto backdrop =
-        engine::Rect::create(group.get(), area.centerX(), area.centerY(), area.width(), area.height());
-    backdrop->setFillColor({0, 0, 0, backdropAlpha});
-    backdrop->setMyName(backdropName);
+    auto backdrop = screen::veil(group.get(), backdropAlpha, backdropName);
 
     const float centerX = area.centerX(), centerY = area.height() / 2;
     auto window = engine::Image::create(group.get(), "scene/menu/img/window_empty_wide_with_banner.png",

@@ -10,6 +10,7 @@
 #include "scene/analytics.hpp"
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
+#include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
 #include "scene/vfx.hpp"
@@ -110,10 +111,7 @@ void LevelEndScene::create(engine::SceneEvent& event) {
     const engine::VisibleArea area = engine::display().visibleArea();
     auto group = engine::Group::create(view());
 
-    auto backdrop =
-        engine::Rect::create(group.get(), area.centerX(), area.centerY(), area.width(), area.height());
-    backdrop->setFillColor({0, 0, 0, backdropAlpha});
-    backdrop->setMyName("backdrop");
+    auto backdrop = screen::veil(group.get(), backdropAlpha);
 
     const float wx = area.centerX(), wy = area.height() / 2 - windowRaise;
     picture(*group, "scene/menu/img/window_empty_wide_with_banner.png", windowSize, windowSize, wx, wy,

@@ -4,6 +4,7 @@
 #include "engine/device.hpp"
 #include "engine/timer.hpp"
 #include "scene/analytics.hpp"
+#include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
 #include "scene/utils.hpp"
@@ -33,14 +34,8 @@ constexpr int musicChannelNumber = 1;
 
 std::shared_ptr<engine::Image> button(engine::Group* parent, const char* file, float size, float x, float y,
                                       const char* name, std::function<void()> onTap) {
-    auto image = engine::Image::create(parent, std::string(imageFolder) + file, size, size);
-    image->setPosition(x, y);
-    image->setMyName(name);
-    image->addTapListener([onTap = std::move(onTap)](engine::TapEvent&) {
-        onTap();
-        return true;
-    });
-    return image;
+    return screen::imageButton(parent, std::string(imageFolder) + file, size, size, x, y, name,
+                               std::move(onTap));
 }
 
 engine::OverlayOptions modalFade() {
@@ -61,10 +56,7 @@ void MenuScene::create(engine::SceneEvent&) {
     background->setPosition(area.left, area.top);
     background->setMyName("background");
 
-    auto dimming =
-        engine::Rect::create(group.get(), area.centerX(), area.centerY(), area.width(), area.height());
-    dimming->setFillColor({0, 0, 0, dimmingAlpha});
-    dimming->setMyName("dimming");
+    screen::veil(group.get(), dimmingAlpha, "dimming");
 
     m_title = engine::Image::create(group.get(), std::string(imageFolder) + "titleLogo.png",
                                     m_isTablet ? tabletTitleWidth : titleWidth, titleHeight);

@@ -6,6 +6,7 @@
 #include "scene/button-factory.hpp"
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
+#include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
 
@@ -48,10 +49,7 @@ void ModeSelectScene::create(engine::SceneEvent& event) {
     const engine::VisibleArea area = engine::display().visibleArea();
     auto group = engine::Group::create(view());
 
-    auto backdrop =
-        engine::Rect::create(group.get(), area.centerX(), area.centerY(), area.width(), area.height());
-    backdrop->setFillColor({0, 0, 0, backdropAlpha});
-    backdrop->setMyName("backdrop");
+    auto backdrop = screen::veil(group.get(), backdropAlpha);
     backdrop->addTapListener([](engine::TapEvent&) {
         engine::scenes().hideOverlay(engine::SceneEffect::fade, closeFadeTime);
         return true;

@@ -6,6 +6,7 @@
 #include "scene/button-factory.hpp"
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
+#include "scene/screen-parts.hpp"
 #include "scene/translations.hpp"
 
 namespace pauseScreen {
@@ -47,10 +48,7 @@ void PauseScene::create(engine::SceneEvent&) {
     auto group = engine::Group::create();
 
     // No tap listener: taps beside the window end here, since the overlay is modal.
-    auto backdrop =
-        engine::Rect::create(group.get(), area.centerX(), area.centerY(), area.width(), area.height());
-    backdrop->setFillColor({0, 0, 0, backdropAlpha});
-    backdrop->setMyName(backdropName);
+    auto backdrop = screen::veil(group.get(), backdropAlpha, backdropName);
 
     auto window = engine::Image::create(group.get(), windowPath, windowWidth, windowHeight);
     window->setPosition(area.centerX(), area.height() / 2);

@@ -6,6 +6,7 @@
 #include "scene/analytics.hpp"
 #include "scene/button-factory.hpp"
 #include "scene/play-game-service.hpp"
+#include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
 #include "scene/storage-manager.hpp"
 #include "scene/translations.hpp"
@@ -48,10 +49,7 @@ bool settingOn(const char* setting) {
 
 std::shared_ptr<engine::Image> button(engine::Group* parent, const std::string& file, float x, float y,
                                       const char* name) {
-    auto image = engine::Image::create(parent, imageFolder + file, buttonSize, buttonSize);
-    image->setPosition(x, y);
-    image->setMyName(name);
-    return image;
+    return screen::imageButton(parent, imageFolder + file, buttonSize, buttonSize, x, y, name);
 }
 
 // A one-line label whose text sits at the top of a left-aligned box of labelWidth x labelHeight
@@ -89,10 +87,7 @@ void SettingsScene::create(engine::SceneEvent& event) {
     auto group = engine::Group::create(view());
     std::weak_ptr<SettingsScene> self = weak_from_this();
 
-    auto backdrop =
-        engine::Rect::create(group.get(), area.centerX(), area.centerY(), area.width(), area.height());
-    backdrop->setFillColor({0, 0, 0, backdropAlpha});
-    backdrop->setMyName(backdropName);
+    auto backdrop = screen::veil(group.get(), backdropAlpha, backdropName);
     // The window, the title, the labels, the checkboxes (touches only) and the policy link consume no
     // taps: a tap on them reaches the backdrop.
     backdrop->addTapListener(consumeTap(self, &SettingsScene::onBackdropTapped));

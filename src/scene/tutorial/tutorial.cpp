@@ -8,6 +8,7 @@
 #include "engine/transition.hpp"
 #include "scene/analytics.hpp"
 #include "scene/loading/loading.hpp"
+#include "scene/screen-parts.hpp"
 #include "scene/storage-manager.hpp"
 #include "scene/translations.hpp"
 
@@ -76,10 +77,7 @@ void TutorialScene::create(engine::SceneEvent& event) {
 
     const engine::VisibleArea area = engine::display().visibleArea();
 
-    auto backdrop = engine::Rect::create(layers.group("background"), area.centerX(), area.centerY(),
-                                         area.width(), area.height());
-    backdrop->setFillColor({0, 0, 0, backdropAlpha});
-    backdrop->setMyName("backdrop");
+    auto backdrop = screen::veil(layers.group("background"), backdropAlpha);
     std::weak_ptr<TutorialScene> self = weak_from_this();
     backdrop->addTouchListener([self](engine::TouchEvent& touch) {
         if (touch.phase == engine::TouchPhase::began)

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/display.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+// Pieces that the screens around play build alike.
+namespace screen {
+
+// A black veil over the whole visible area, centred on it, at the given alpha.
+std::shared_ptr<engine::Rect> veil(engine::Group* parent, float alpha, const std::string& name = "backdrop");
+
+// A picture shown at width x height, centred at (x, y), tagged with `name`. With `onTap`, a tap on it
+// runs onTap and is consumed; without, it takes no taps.
+std::shared_ptr<engine::Image> imageButton(engine::Group* parent, const std::string& path, float width,
+                                           float height, float x, float y, const std::string& name,
+                                           std::function<void()> onTap = {});
+
+} // namespace screen
