@@ -15,6 +15,7 @@
 #include "scene/sfx.hpp"
 #include "scene/storage-manager.hpp"
 #include "support/game-test.hpp"
+#include "support/probe-scene.hpp"
 
 #include <map>
 #include <optional>
@@ -33,25 +34,7 @@ const std::string validAdKey(48, 'a');
 const std::string soundRefused = "Tried to play sound but is disabled in settings";
 const std::string screenRefused = "logScreenName failed --> Google Analytics not enabled in settings";
 
-// What the scene manager did with a stand-in screen.
-struct ProbeRecord {
-    int built = 0;
-    int destroyed = 0;
-    double shownAt = -1; // virtual ms of the last "did" show
-};
-
-class ProbeScene : public engine::Scene {
-public:
-    explicit ProbeScene(ProbeRecord& record) : m_record(record) {}
-    void create(engine::SceneEvent&) override { ++m_record.built; }
-    void show(engine::SceneEvent& event) override {
-        if (event.phase == engine::ScenePhase::did) m_record.shownAt = engine::runtime().now();
-    }
-    void destroy(engine::SceneEvent&) override { ++m_record.destroyed; }
-
-private:
-    ProbeRecord& m_record;
-};
+using testing_support::ProbeRecord;
 
 engine::Record event(const std::string& category, const std::string& action, const std::string& label) {
     return {{"type", "event"}, {"category", category}, {"action", action}, {"label", label}};
@@ -85,8 +68,7 @@ protected:
         engine::translation().load("scene/translations.json");
         sfx::init(); // as the menu does before any game
         for (const char* name : {gameName, loading::sceneName, menu::sceneName})
-            engine::scenes().registerScene(
-                name, [this, name] { return std::make_shared<ProbeScene>(probes[name]); });
+            testing_support::registerProbe(name, probes[name]);
         gameOver::registerScene();
     }
 

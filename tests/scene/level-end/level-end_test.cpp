@@ -13,6 +13,7 @@
 #include "scene/menu/menu.hpp"
 #include "scene/sfx.hpp"
 #include "support/game-test.hpp"
+#include "support/probe-scene.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -27,25 +28,7 @@ namespace {
 
 constexpr const char* gameName = "scene/game/game";
 
-// What the scene manager did with a stand-in screen.
-struct ProbeRecord {
-    int built = 0;
-    int destroyed = 0;
-    double shownAt = -1; // virtual ms of the last "did" show
-};
-
-class ProbeScene : public engine::Scene {
-public:
-    explicit ProbeScene(ProbeRecord& record) : m_record(record) {}
-    void create(engine::SceneEvent&) override { ++m_record.built; }
-    void show(engine::SceneEvent& event) override {
-        if (event.phase == engine::ScenePhase::did) m_record.shownAt = engine::runtime().now();
-    }
-    void destroy(engine::SceneEvent&) override { ++m_record.destroyed; }
-
-private:
-    ProbeRecord& m_record;
-};
+using testing_support::ProbeRecord;
 
 std::vector<int> activeSoundChannels() {
     std::vector<int> channels;
@@ -82,8 +65,7 @@ protected:
         GameTest::SetUp();
         engine::translation().load("scene/translations.json");
         for (const char* name : {gameName, loading::sceneName, menu::sceneName})
-            engine::scenes().registerScene(
-                name, [this, name] { return std::make_shared<ProbeScene>(probes[name]); });
+            testing_support::registerProbe(name, probes[name]);
         levelEnd::registerScene();
         sfx::init(); // as the menu did before any game: sounds play on channels 4 to 32
     }
@@ -104,11 +86,7 @@ protected:
         advance(200);
     }
     std::shared_ptr<engine::DisplayObject> object(const char* name) {
-        const engine::Scene* overlay = engine::scenes().overlay();
-        if (!overlay) throw std::logic_error("the level end screen is not open");
-        auto found = findByName(*overlay->view(), name);
-        if (!found) throw std::logic_error(std::string("no object ") + name);
-        return found;
+        return testing_support::overlayObject(name);
     }
     std::string text(const char* name) {
         return std::dynamic_pointer_cast<engine::Text>(object(name))->text();

@@ -12,6 +12,7 @@
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
 #include "support/game-test.hpp"
+#include "support/probe-scene.hpp"
 
 #include <gmock/gmock.h>
 
@@ -28,22 +29,7 @@ const std::string validAdKey(48, 'a');
 using testing_support::findByName;
 
 // Keeps what the scene manager handed it when it was built.
-struct ProbeRecord {
-    int built = 0;
-    engine::Params params;
-};
-
-class ProbeScene : public engine::Scene {
-public:
-    explicit ProbeScene(ProbeRecord& record) : m_record(record) {}
-    void create(engine::SceneEvent& event) override {
-        ++m_record.built;
-        m_record.params = event.params;
-    }
-
-private:
-    ProbeRecord& m_record;
-};
+using testing_support::ProbeRecord;
 
 bool anySoundChannelActive() {
     for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
@@ -64,10 +50,7 @@ protected:
                 registerProbe(name);
     }
     virtual bool overlaysExist() const { return true; }
-    void registerProbe(const char* name) {
-        engine::scenes().registerScene(name,
-                                       [this, name] { return std::make_shared<ProbeScene>(probes[name]); });
-    }
+    void registerProbe(const char* name) { testing_support::registerProbe(name, probes[name]); }
 
     void showMenu(std::shared_ptr<engine::RatePrompt> prompt = nullptr) {
         menu::registerScene(std::move(prompt));
@@ -442,7 +425,8 @@ TEST_F(MenuTest, RatePromptIsAskedAtEveryShowing) {
     showMenu(prompt);
     step();
     ASSERT_EQ(engine::scenes().overlayName(), engine::RatePrompt::sceneName);
-    auto text = std::dynamic_pointer_cast<engine::Text>(findByName(*engine::scenes().overlay()->view(), "text"));
+    auto text =
+        std::dynamic_pointer_cast<engine::Text>(findByName(*engine::scenes().overlay()->view(), "text"));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->text(), translations::get("RateApp"));
     EXPECT_NE(text->text(), translations::missingText);

@@ -12,6 +12,7 @@
 #include "scene/menu/menu.hpp"
 #include "scene/storage-manager.hpp"
 #include "support/game-test.hpp"
+#include "support/probe-scene.hpp"
 
 #include <algorithm>
 
@@ -23,27 +24,7 @@ namespace {
 constexpr const char* levelSelectName = "scene/level-select/level-select";
 const std::string validAdKey(48, 'a');
 
-// What the scene manager did with a stand-in screen.
-struct ProbeRecord {
-    int built = 0;
-    engine::Params params;
-    double shownAt = -1; // virtual ms of the last "did" show
-};
-
-class ProbeScene : public engine::Scene {
-public:
-    explicit ProbeScene(ProbeRecord& record) : m_record(record) {}
-    void create(engine::SceneEvent& event) override {
-        ++m_record.built;
-        m_record.params = event.params;
-    }
-    void show(engine::SceneEvent& event) override {
-        if (event.phase == engine::ScenePhase::did) m_record.shownAt = engine::runtime().now();
-    }
-
-private:
-    ProbeRecord& m_record;
-};
+using testing_support::ProbeRecord;
 
 bool anySoundChannelActive() {
     for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
@@ -59,8 +40,7 @@ protected:
         GameTest::SetUp();
         engine::translation().load("scene/translations.json");
         for (const char* name : {levelSelectName, loading::sceneName})
-            engine::scenes().registerScene(
-                name, [this, name] { return std::make_shared<ProbeScene>(probes[name]); });
+            testing_support::registerProbe(name, probes[name]);
         menu::registerScene(nullptr);
         modeSelect::registerScene();
     }
@@ -77,11 +57,7 @@ protected:
         advance(200);
     }
     std::shared_ptr<engine::DisplayObject> object(const char* name) {
-        const engine::Scene* overlay = engine::scenes().overlay();
-        if (!overlay) throw std::logic_error("mode selection is not open");
-        auto found = findByName(*overlay->view(), name);
-        if (!found) throw std::logic_error(std::string("no object ") + name);
-        return found;
+        return testing_support::overlayObject(name);
     }
     // A point on the button's picture, away from its label's centre.
     void tapButton(const char* name) {

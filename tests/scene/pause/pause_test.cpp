@@ -13,6 +13,7 @@
 #include "scene/menu/menu.hpp"
 #include "scene/sfx.hpp"
 #include "support/game-test.hpp"
+#include "support/probe-scene.hpp"
 
 #include <algorithm>
 #include <deque>
@@ -125,11 +126,7 @@ protected:
         advance(200);
     }
     std::shared_ptr<engine::DisplayObject> object(const char* name) {
-        const engine::Scene* overlay = engine::scenes().overlay();
-        if (!overlay) throw std::logic_error("the pause screen is not open");
-        auto found = findByName(*overlay->view(), name);
-        if (!found) throw std::logic_error(std::string("no object ") + name);
-        return found;
+        return testing_support::overlayObject(name);
     }
     // A point on the button's picture, away from its label.
     void tapButton(const char* name) {

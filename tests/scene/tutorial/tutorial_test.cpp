@@ -13,6 +13,7 @@
 #include "scene/storage-manager.hpp"
 #include "scene/translations.hpp"
 #include "support/game-test.hpp"
+#include "support/probe-scene.hpp"
 
 #include <algorithm>
 #include <filesystem>
@@ -28,25 +29,7 @@ constexpr const char* loadingName = "scene/loading/loading";
 const char* const pageTextKeys[] = {"Tutorial Text Drag", "Tutorial Text Scan", "Tutorial Text Rescan",
                                     "Tutorial Text Barcode", "Tutorial Text Bomb"};
 
-// What the scene manager did with a stand-in screen.
-struct ProbeRecord {
-    int built = 0;
-    int destroyed = 0;
-    double shownAt = -1; // virtual ms of the last "will" show
-};
-
-class ProbeScene : public engine::Scene {
-public:
-    explicit ProbeScene(ProbeRecord& record) : m_record(record) {}
-    void create(engine::SceneEvent&) override { ++m_record.built; }
-    void show(engine::SceneEvent& event) override {
-        if (event.phase == engine::ScenePhase::will) m_record.shownAt = engine::runtime().now();
-    }
-    void destroy(engine::SceneEvent&) override { ++m_record.destroyed; }
-
-private:
-    ProbeRecord& m_record;
-};
+using testing_support::ProbeRecord;
 
 } // namespace
 
@@ -56,8 +39,7 @@ protected:
         GameTest::SetUp();
         engine::translation().load("scene/translations.json");
         for (const char* name : {gameName, loadingName})
-            engine::scenes().registerScene(
-                name, [this, name] { return std::make_shared<ProbeScene>(probes[name]); });
+            testing_support::registerProbe(name, probes[name]);
         tutorial::registerScene();
     }
 
@@ -123,8 +105,8 @@ protected:
         EXPECT_EQ(probes[gameName].destroyed, 1);
         EXPECT_EQ(engine::scenes().scene(gameName), nullptr);
         EXPECT_EQ(engine::scenes().currentName(), loadingName);
-        EXPECT_NEAR(probes[loadingName].shownAt - closedAt, 400, 50);
-        advance(probes[loadingName].shownAt + 220 - engine::runtime().now());
+        EXPECT_NEAR(probes[loadingName].willShownAt - closedAt, 400, 50);
+        advance(probes[loadingName].willShownAt + 220 - engine::runtime().now());
         EXPECT_TRUE(engine::scenes().isBusy()) << "the loading screen fades in over 250 ms";
         advance(60);
         EXPECT_FALSE(engine::scenes().isBusy());
