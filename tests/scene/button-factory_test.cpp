@@ -17,11 +17,7 @@ using testing_support::GameTest;
 
 namespace {
 
-bool anySoundChannelActive() {
-    for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
-        if (engine::audio().isChannelActive(channel)) return true;
-    return false;
-}
+using testing_support::anySoundChannelActive;
 
 std::string storedFlag(const char* key) {
     const auto stored = storage::loadStoredSettings();

@@ -53,6 +53,12 @@ int activeSoundChannels() {
     return active;
 }
 
+bool anySoundChannelActive() {
+    for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
+        if (engine::audio().isChannelActive(channel)) return true;
+    return false;
+}
+
 std::string readFile(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     std::ostringstream text;
@@ -112,6 +118,10 @@ void HeadlessTest::drag(float x1, float y1, float x2, float y2, double ms) {
         input.touch(engine::TouchPhase::moved, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, 0, m_runtime->now());
     }
     input.touch(engine::TouchPhase::ended, x2, y2, 0, m_runtime->now());
+}
+
+bool HeadlessTest::sawLine(const std::string& line) const {
+    return m_runtime->console().contains(line);
 }
 
 const std::vector<std::string>& HeadlessTest::consoleLines() {

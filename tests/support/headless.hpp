@@ -32,6 +32,8 @@ std::shared_ptr<engine::DisplayObject> findByName(const engine::Group& group, co
 engine::Point centreOf(const engine::DisplayObject& object);
 // How many audio channels are playing or paused.
 int activeSoundChannels();
+// Whether any channel a sound effect can take (4 to 32, past the three reserved ones) is active.
+bool anySoundChannelActive();
 
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
@@ -70,6 +72,8 @@ protected:
     void drag(float x1, float y1, float x2, float y2, double ms);
     const std::vector<std::string>& consoleLines();
     const std::filesystem::path& dataDir() const { return m_dataDir->path(); }
+    // Whether that exact console line was printed.
+    bool sawLine(const std::string& line) const;
 
 private:
     std::unique_ptr<TempDir> m_dataDir;

@@ -11,6 +11,7 @@
 #include "scene/play-game-service.hpp"
 #include "scene/sfx.hpp"
 #include "support/game-test.hpp"
+#include "support/probe-scene.hpp"
 
 #include <algorithm>
 #include <optional>
@@ -72,11 +73,7 @@ protected:
     }
 
     std::shared_ptr<engine::DisplayObject> object(const std::string& name) {
-        const engine::Scene* overlay = engine::scenes().overlay();
-        if (!overlay) throw std::logic_error("the credits are not open");
-        auto found = findByName(*overlay->view(), name);
-        if (!found) throw std::logic_error("no credits object " + name);
-        return found;
+        return testing_support::overlayObject(name);
     }
     float receiptY() { return object("receipt")->y(); }
 

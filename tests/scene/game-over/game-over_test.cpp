@@ -53,11 +53,7 @@ std::string achievementId(const std::string& name) {
     throw std::logic_error("no achievement " + name);
 }
 
-bool anySoundChannelActive() {
-    for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
-        if (engine::audio().isChannelActive(channel)) return true;
-    return false;
-}
+using testing_support::anySoundChannelActive;
 
 } // namespace
 
@@ -100,11 +96,7 @@ protected:
     }
 
     std::shared_ptr<engine::DisplayObject> object(const std::string& name) {
-        const engine::Scene* overlay = engine::scenes().overlay();
-        if (!overlay) throw std::logic_error("game over is not open");
-        auto found = findByName(*overlay->view(), name);
-        if (!found) throw std::logic_error("no game-over object " + name);
-        return found;
+        return testing_support::overlayObject(name);
     }
     void tapObject(const std::string& name) {
         const engine::Point centre = testing_support::centreOf(*object(name));

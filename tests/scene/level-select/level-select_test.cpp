@@ -43,11 +43,7 @@ private:
     ProbeRecord& m_record;
 };
 
-bool anySoundChannelActive() {
-    for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
-        if (engine::audio().isChannelActive(channel)) return true;
-    return false;
-}
+using testing_support::anySoundChannelActive;
 
 int countNamed(const engine::Group& group, const std::string& name) {
     int count = 0;
@@ -107,10 +103,6 @@ protected:
     void tapObject(const std::string& name) {
         const auto at = testing_support::centreOf(*object(name));
         tap(at.x, at.y);
-    }
-    bool sawLine(const std::string& line) {
-        const auto& lines = consoleLines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
     int screenNamesLogged() {
         const engine::Record screen{{"type", "screen"}, {"name", "Level Select"}};

@@ -31,11 +31,7 @@ using testing_support::findByName;
 // Keeps what the scene manager handed it when it was built.
 using testing_support::ProbeRecord;
 
-bool anySoundChannelActive() {
-    for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
-        if (engine::audio().isChannelActive(channel)) return true;
-    return false;
-}
+using testing_support::anySoundChannelActive;
 
 } // namespace
 
@@ -87,10 +83,6 @@ protected:
         tap(target->x(), target->y());
     }
     void setSetting(const char* key, bool value) { gameConfig().settings[key] = value; }
-    bool sawLine(const std::string& line) {
-        const auto& lines = consoleLines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
-    }
 
     std::map<std::string, ProbeRecord> probes;
 };

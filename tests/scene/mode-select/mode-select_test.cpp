@@ -26,11 +26,7 @@ const std::string validAdKey(48, 'a');
 
 using testing_support::ProbeRecord;
 
-bool anySoundChannelActive() {
-    for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
-        if (engine::audio().isChannelActive(channel)) return true;
-    return false;
-}
+using testing_support::anySoundChannelActive;
 
 } // namespace
 
@@ -69,10 +65,6 @@ protected:
         const engine::Record screen{{"type", "screen"}, {"name", name}};
         const auto& sent = engine::analyticsTracker().sent();
         return static_cast<std::size_t>(std::count(sent.begin(), sent.end(), screen));
-    }
-    bool sawLine(const std::string& line) {
-        const auto& lines = consoleLines();
-        return std::find(lines.begin(), lines.end(), line) != lines.end();
     }
 
     std::map<std::string, ProbeRecord> probes;

@@ -83,11 +83,7 @@ engine::Record event(const char* action, const char* label) {
     return {{"type", "event"}, {"category", "userAction"}, {"action", action}, {"label", label}};
 }
 
-bool anySoundChannelActive() {
-    for (int channel = 4; channel <= engine::Audio::channelCount; ++channel)
-        if (engine::audio().isChannelActive(channel)) return true;
-    return false;
-}
+using testing_support::anySoundChannelActive;
 
 } // namespace
 

@@ -14,6 +14,7 @@
 #include "scene/menu/menu.hpp"
 #include "scene/play-game-service.hpp"
 #include "support/game-test.hpp"
+#include "support/probe-scene.hpp"
 
 #include <algorithm>
 #include <string>
@@ -94,11 +95,7 @@ protected:
     }
 
     std::shared_ptr<engine::DisplayObject> object(const std::string& name) {
-        const engine::Scene* overlay = engine::scenes().overlay();
-        if (!overlay) throw std::logic_error("the settings are not open");
-        auto found = findByName(*overlay->view(), name);
-        if (!found) throw std::logic_error("no settings object " + name);
-        return found;
+        return testing_support::overlayObject(name);
     }
     engine::Point centreOf(const std::string& name) {
         const engine::Bounds bounds = *object(name)->contentBounds();

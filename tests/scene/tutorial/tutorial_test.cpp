@@ -61,11 +61,7 @@ protected:
         return engine::Params().set(tutorial::tutorialsToShowParam, &*level(number).tutorial);
     }
     std::shared_ptr<engine::DisplayObject> object(const std::string& name) {
-        const engine::Scene* overlay = engine::scenes().overlay();
-        if (!overlay) throw std::logic_error("the tutorial is not open");
-        auto found = findByName(*overlay->view(), name);
-        if (!found) throw std::logic_error("no object " + name);
-        return found;
+        return testing_support::overlayObject(name);
     }
     std::string pageText() { return std::dynamic_pointer_cast<engine::Text>(object("pageText"))->text(); }
     // The page numbers whose pictures are visible.
