@@ -2,6 +2,7 @@
 
 #include "scene/credits/credits.hpp"
 #include "scene/game-over/game-over.hpp"
+#include "scene/game/game.hpp"
 #include "scene/level-end/level-end.hpp"
 #include "scene/level-select/level-select.hpp"
 #include "scene/loading/loading.hpp"
@@ -15,6 +16,7 @@ void registerScenes(std::shared_ptr<engine::RatePrompt> ratePrompt) {
     menu::registerScene(std::move(ratePrompt));
     modeSelect::registerScene();
     loading::registerScene();
+    game::registerScene();
     levelSelect::registerScene();
     settings::registerScene();
     credits::registerScene();

@@ -2,6 +2,7 @@
 
 #include "config/game-config.hpp"
 #include "config/level-config.hpp"
+#include "scene/game/game.hpp"
 
 #include <memory>
 
@@ -13,7 +14,7 @@ std::shared_ptr<engine::LevelSelect>& instance() {
 }
 
 engine::LevelSelectRecord gameRecord() {
-    return {.playScene = "scene/game/game",
+    return {.playScene = game::sceneName,
             .imagePrefix = "scene/level-select/img/",
             .audioPrefix = "scene/level-select/sounds/",
             .backgroundImage = "background.jpg",

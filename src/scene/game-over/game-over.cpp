@@ -4,6 +4,7 @@
 #include "engine/ads.hpp"
 #include "engine/display.hpp"
 #include "scene/analytics.hpp"
+#include "scene/game/game.hpp"
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
 #include "scene/play-game-service.hpp"
@@ -20,7 +21,6 @@ namespace gameOver {
 
 namespace {
 
-constexpr const char* gameSceneName = "scene/game/game";
 constexpr const char* analyticsLabel = "Gameover";
 
 constexpr float backdropAlpha = 0.4f;
@@ -167,7 +167,7 @@ void GameOverScene::onRestartTapped() {
 void GameOverScene::onExitTapped() {
     playButtonSound();
     analytics::logEvent("userAction", "Exit button pressed", analyticsLabel);
-    engine::scenes().removeScene(gameSceneName);
+    engine::scenes().removeScene(game::sceneName);
     engine::scenes().gotoScene(menu::sceneName, {.effect = engine::SceneEffect::fade, .time = exitFadeTime});
 }
 

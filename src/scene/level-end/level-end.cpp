@@ -8,6 +8,7 @@
 #include "engine/utility-kit.hpp"
 #include "libs/level-select-config.hpp"
 #include "scene/analytics.hpp"
+#include "scene/game/game.hpp"
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
 #include "scene/screen-parts.hpp"
@@ -22,7 +23,6 @@ namespace levelEnd {
 
 namespace {
 
-constexpr const char* gameSceneName = "scene/game/game";
 constexpr const char* screenName = "Level End";
 
 constexpr float backdropAlpha = 0.4f;
@@ -194,7 +194,7 @@ void LevelEndScene::onRestartTapped() {
 void LevelEndScene::onExitTapped() {
     sfx::playSound(sfx::soundTable().playButtonSound);
     analytics::logEvent("userAction", "Exit button pressed", screenName);
-    engine::scenes().removeScene(gameSceneName);
+    engine::scenes().removeScene(game::sceneName);
     engine::scenes().gotoScene(menu::sceneName, {.effect = engine::SceneEffect::fade, .time = menuFadeTime});
 }
 

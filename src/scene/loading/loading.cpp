@@ -1,6 +1,7 @@
 #include "scene/loading/loading.hpp"
 
 #include "engine/timer.hpp"
+#include "scene/game/game.hpp"
 
 #include <memory>
 
@@ -8,7 +9,6 @@ namespace loading {
 
 namespace {
 
-constexpr const char* gameSceneName = "scene/game/game";
 constexpr float pictureWidth = 400, pictureHeight = 80;
 constexpr double delay = 500;        // ms from the arrival to the new play screen
 constexpr double gameFadeTime = 250; // ms
@@ -28,8 +28,8 @@ void LoadingScene::show(engine::SceneEvent& event) {
     if (event.phase != engine::ScenePhase::did) return;
     // Neither kept nor cancelled: the loading screen is never left before it fires.
     engine::timers().performWithDelay(delay, [] {
-        engine::scenes().removeScene(gameSceneName);
-        engine::scenes().gotoScene(gameSceneName,
+        engine::scenes().removeScene(game::sceneName);
+        engine::scenes().gotoScene(game::sceneName,
                                    {.effect = engine::SceneEffect::fade, .time = gameFadeTime});
     });
 }

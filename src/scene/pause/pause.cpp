@@ -4,6 +4,7 @@
 #include "engine/console.hpp"
 #include "scene/analytics.hpp"
 #include "scene/button-factory.hpp"
+#include "scene/game/game.hpp"
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
 #include "scene/screen-parts.hpp"
@@ -13,7 +14,6 @@ namespace pauseScreen {
 
 namespace {
 
-constexpr const char* gameSceneName = "scene/game/game";
 constexpr const char* windowPath = "scene/menu/img/window_empty.png";
 constexpr const char* titleFont = "kenvector_future.ttf";
 
@@ -113,7 +113,7 @@ void PauseScene::onRestartTapped() {
 void PauseScene::onMenuTapped() {
     analytics::logEvent("userAction", "Exit button pressed", "Paused");
     engine::print("Back to menu button pressed");
-    engine::scenes().removeScene(gameSceneName);
+    engine::scenes().removeScene(game::sceneName);
     engine::scenes().removeScene(menu::sceneName);
     engine::scenes().gotoScene(menu::sceneName, {.effect = engine::SceneEffect::fade, .time = menuFadeTime});
 }

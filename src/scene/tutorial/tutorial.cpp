@@ -7,6 +7,7 @@
 #include "engine/record.hpp"
 #include "engine/transition.hpp"
 #include "scene/analytics.hpp"
+#include "scene/game/game.hpp"
 #include "scene/loading/loading.hpp"
 #include "scene/screen-parts.hpp"
 #include "scene/storage-manager.hpp"
@@ -15,8 +16,6 @@
 namespace tutorial {
 
 namespace {
-
-constexpr const char* gameSceneName = "scene/game/game";
 
 struct PageDefinition {
     const char* imagePath;
@@ -132,7 +131,7 @@ void TutorialScene::hide(engine::SceneEvent& event) {
     if (event.phase != engine::ScenePhase::will) return;
     engine::timers().cancel(m_blinkTimer);
     if (event.parent) {
-        engine::scenes().removeScene(gameSceneName);
+        engine::scenes().removeScene(game::sceneName);
         engine::scenes().gotoScene(loading::sceneName,
                                    {.effect = engine::SceneEffect::fade, .time = loadingFadeTime});
     }
