@@ -1,6 +1,7 @@
 #include "support/play-screen.hpp"
 
 #include "config/game-config.hpp"
+#include "config/level-config.hpp"
 #include "engine/console.hpp"
 #include "engine/layers.hpp"
 #include "engine/scene.hpp"
@@ -48,6 +49,9 @@ game::GameScene& PlayScreenTest::openGame(PlayMode mode, int level, bool withTut
     gameConfig().settings["gameMode"] = mode == PlayMode::arcade ? "arcade" : "level";
     gameConfig().settings["firstTimeUseTutorial"] = withTutorial;
     levelSelectConfig().currentLevel = level;
+    // A level's tutorial comes before its countdown unless it has just been shown.
+    if (mode == PlayMode::level && !withTutorial)
+        if (auto& tutorial = ::level(level).tutorial) tutorial->shown = true;
     engine::scenes().gotoScene(game::sceneName);
     step(2);
     return playScreen();

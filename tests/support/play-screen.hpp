@@ -22,8 +22,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Goes to a newly built play screen (the tutorial switched off unless asked for) and returns it
-    // once shown; the countdown runs from there.
+    // Goes to a newly built play screen and returns it once shown; the countdown runs from there.
+    // Without withTutorial, arcade mode's first-use tutorial is off and a level's tutorial counts as
+    // just shown, as on the screen rebuilt after it.
     game::GameScene& openGame(PlayMode mode, int level = 1, bool withTutorial = false);
     // Runs the countdown out: the game clock and the spawn manager run afterwards.
     void finishCountdown();
