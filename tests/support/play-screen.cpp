@@ -6,6 +6,7 @@
 #include "engine/layers.hpp"
 #include "engine/scene.hpp"
 #include "libs/level-select-config.hpp"
+#include "scene/button-factory.hpp"
 #include "scene/game/lib/bomb.hpp"
 #include "scene/game/lib/bonus-box.hpp"
 #include "scene/game/lib/cash-register.hpp"
@@ -14,6 +15,7 @@
 #include "scene/game/lib/scanner.hpp"
 #include "scene/game/lib/supermarket-basket.hpp"
 #include "scenes.hpp"
+#include "support/probe-scene.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -46,6 +48,7 @@ void PlayScreenTest::TearDown() {
 }
 
 game::GameScene& PlayScreenTest::openGame(PlayMode mode, int level, bool withTutorial) {
+    engine::scenes().destroyAll();
     gameConfig().settings["gameMode"] = mode == PlayMode::arcade ? "arcade" : "level";
     gameConfig().settings["firstTimeUseTutorial"] = withTutorial;
     levelSelectConfig().currentLevel = level;
@@ -88,6 +91,7 @@ void PlayScreenTest::dropIntoBasket(engine::DisplayObject& piece) {
 }
 
 void PlayScreenTest::throwOffScreen(engine::DisplayObject& piece) {
+    step(); // on screen first, so that leaving it ends a contact
     piece.setPosition(engine::visibleArea().right + 200, piece.y());
     // The red cross of an item stays 100 ms before the report.
     advance(150);
@@ -97,6 +101,15 @@ void PlayScreenTest::moveIntoScanZone(engine::DisplayObject& piece) {
     const engine::Point zone = centreOf(*playScreen().scanner()->scanZone());
     piece.setPosition(zone.x, zone.y);
     step(settleFrames);
+}
+
+void PlayScreenTest::tapOverlayButton(const std::string& name) {
+    auto button = overlayObject(name);
+    std::shared_ptr<engine::DisplayObject> picture;
+    if (auto group = std::dynamic_pointer_cast<engine::Group>(button))
+        picture = findByName(*group, buttonFactory::menuButtonImageName);
+    const engine::Point centre = centreOf(picture ? *picture : *button);
+    tap(centre.x, centre.y);
 }
 
 void PlayScreenTest::typeOnNumpad(const std::string& digits) {

@@ -22,7 +22,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Goes to a newly built play screen and returns it once shown; the countdown runs from there.
+    // Drops every built screen and goes to a newly built play screen, and returns it once shown; the countdown runs from there.
     // Without withTutorial, arcade mode's first-use tutorial is off and a level's tutorial counts as
     // just shown, as on the screen rebuilt after it.
     game::GameScene& openGame(PlayMode mode, int level = 1, bool withTutorial = false);
@@ -41,6 +41,9 @@ protected:
     void dropIntoBasket(engine::DisplayObject& piece);
     void throwOffScreen(engine::DisplayObject& piece);
     void moveIntoScanZone(engine::DisplayObject& piece);
+    // Taps a button of the open overlay by its name: a wide labelled button on its picture, any other on
+    // its centre.
+    void tapOverlayButton(const std::string& name);
     // Types the digits on the register's numpad, a tap on each key.
     void typeOnNumpad(const std::string& digits);
 
