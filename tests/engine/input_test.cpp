@@ -95,10 +95,7 @@ class PointerTapTest : public InputTest, public ::testing::WithParamInterface<Po
 TEST_P(PointerTapTest, TapsComeFromShortStillPressesAndCountUpInARow) {
     auto rect = engine::Rect::create(engine::stage(), 100, 100, 200, 200);
     std::vector<int> counts;
-    rect->addTapListener([&](engine::TapEvent& e) {
-        counts.push_back(e.numTaps);
-        return true;
-    });
+    testing_support::recordTaps(*rect, counts);
     for (const auto& s : GetParam().steps)
         engine::input().pointer(s.phase, s.x, s.y, 0, s.at);
     EXPECT_EQ(counts, GetParam().taps);

@@ -126,10 +126,7 @@ class ScriptTapTest : public HeadlessTest, public ::testing::WithParamInterface<
 TEST_P(ScriptTapTest, ScriptedPointerMakesTapsAsTheMouseDoes) {
     auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);
     std::vector<int> counts;
-    floor->addTapListener([&](engine::TapEvent& e) {
-        counts.push_back(e.numTaps);
-        return true;
-    });
+    testing_support::recordTaps(*floor, counts);
     engine::ScriptPlayer player(rt(), engine::parseScript(GetParam().script));
     advance(2000);
     EXPECT_TRUE(player.finished());

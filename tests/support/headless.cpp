@@ -46,6 +46,13 @@ engine::Point centreOf(const engine::DisplayObject& object) {
     return {(bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2};
 }
 
+void recordTaps(engine::DisplayObject& object, std::vector<int>& counts) {
+    object.addTapListener([&counts](engine::TapEvent& e) {
+        counts.push_back(e.numTaps);
+        return true;
+    });
+}
+
 int activeSoundChannels() {
     int active = 0;
     for (int channel = 1; channel <= engine::Audio::channelCount; ++channel)

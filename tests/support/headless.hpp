@@ -31,6 +31,8 @@ std::shared_ptr<engine::DisplayObject> findByName(const engine::Group& group, co
 
 // The centre of an object's content bounds (the object must not be removed).
 engine::Point centreOf(const engine::DisplayObject& object);
+// Makes the object take every tap and note its numTaps in counts (which must outlive the listener).
+void recordTaps(engine::DisplayObject& object, std::vector<int>& counts);
 // How many audio channels are playing or paused.
 int activeSoundChannels();
 // Whether any channel a sound effect can take (4 to 32, past the three reserved ones) is active.
