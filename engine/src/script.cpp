@@ -132,35 +132,39 @@ ScriptPlayer::ScriptPlayer(Runtime& runtime, std::vector<ScriptStep> steps)
 ScriptPlayer::~ScriptPlayer() { m_runtime.removeSystemHook(m_hook); }
 
 void ScriptPlayer::onFrame(double now) {
+    // Everything goes through the pointer, as the window's mouse does: the tap slop and the double-tap
+    // rule apply to scripted taps and drags alike.
     Input& in = m_runtime.input();
     // Drags under way move every frame and end at their time.
     for (auto it = m_drags.begin(); it != m_drags.end();) {
-        const ScriptStep& d = it->step;
+        const ScriptStep& d = m_steps[it->step];
         const double t = d.duration <= 0 ? 1.0 : std::min(1.0, (now - d.at) / d.duration);
         const float x = d.x + (d.x2 - d.x) * static_cast<float>(t), y = d.y + (d.y2 - d.y) * static_cast<float>(t);
+        in.pointer(TouchPhase::moved, x, y, 0, now);
         if (t >= 1) {
-            in.touch(TouchPhase::moved, x, y, 0, now);
-            in.touch(TouchPhase::ended, x, y, 0, now);
+            in.pointer(TouchPhase::ended, x, y, 0, now);
             it = m_drags.erase(it);
         } else {
-            in.touch(TouchPhase::moved, x, y, 0, now);
             ++it;
         }
     }
     while (m_next < m_steps.size() && m_steps[m_next].at <= now + 1e-9) {
-        const ScriptStep& s = m_steps[m_next++];
+        const std::size_t index = m_next++;
+        const ScriptStep& s = m_steps[index];
         switch (s.kind) {
         case ScriptStep::Kind::tap:
-            in.touch(TouchPhase::began, s.x, s.y, 0, now);
-            in.touch(TouchPhase::ended, s.x, s.y, 0, now);
-            in.tap(s.x, s.y, s.count, now);
+            // A tap of count n is n clicks in a row, which the pointer counts up to one tap of count n.
+            for (int i = 0; i < s.count; ++i) {
+                in.pointer(TouchPhase::began, s.x, s.y, 0, now);
+                in.pointer(TouchPhase::ended, s.x, s.y, 0, now);
+            }
             break;
-        case ScriptStep::Kind::down: in.touch(TouchPhase::began, s.x, s.y, 0, now); break;
-        case ScriptStep::Kind::move: in.touch(TouchPhase::moved, s.x, s.y, 0, now); break;
-        case ScriptStep::Kind::up: in.touch(TouchPhase::ended, s.x, s.y, 0, now); break;
+        case ScriptStep::Kind::down: in.pointer(TouchPhase::began, s.x, s.y, 0, now); break;
+        case ScriptStep::Kind::move: in.pointer(TouchPhase::moved, s.x, s.y, 0, now); break;
+        case ScriptStep::Kind::up: in.pointer(TouchPhase::ended, s.x, s.y, 0, now); break;
         case ScriptStep::Kind::drag:
-            in.touch(TouchPhase::began, s.x, s.y, 0, now);
-            m_drags.push_back({s});
+            in.pointer(TouchPhase::began, s.x, s.y, 0, now);
+            m_drags.push_back({index});
             break;
         case ScriptStep::Kind::key:
             in.key("down", s.text);

@@ -106,11 +106,10 @@ TEST_F(CheckboxTest, PressFlipsTheStateAndReportsTheNewOne) {
     EXPECT_EQ(m_pressed.size(), 2u);
 
     // The state flips when the press begins, once, however the touch goes on.
-    auto& input = engine::input();
-    input.touch(engine::TouchPhase::began, 100, 100, 0, rt().now());
+    press(100, 100);
     EXPECT_TRUE(box->isOn());
-    input.touch(engine::TouchPhase::moved, 200, 200, 0, rt().now());
-    input.touch(engine::TouchPhase::ended, 200, 200, 0, rt().now());
+    moveTo(200, 200);
+    release(200, 200);
     EXPECT_TRUE(box->isOn());
     EXPECT_EQ(m_pressed, (std::vector<bool>{true, false, true}));
 }

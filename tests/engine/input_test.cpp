@@ -78,23 +78,66 @@ TEST_F(InputTest, ModalRootBlocksEverythingBeneath) {
     EXPECT_EQ(log.back(), "beneath:tap");
 }
 
-TEST_F(InputTest, PointerMakesTapsAndCountsADoubleTap) {
-    auto rect = engine::Rect::create(engine::stage(), 100, 100, 40, 40);
+struct PointerStep {
+    TouchPhase phase;
+    float x, y;
+    double at;
+};
+
+struct PointerCase {
+    const char* name;
+    std::vector<PointerStep> steps;
+    std::vector<int> taps; // numTaps of each tap the object gets
+};
+
+class PointerTapTest : public InputTest, public ::testing::WithParamInterface<PointerCase> {};
+
+TEST_P(PointerTapTest, TapsComeFromShortStillPressesAndCountUpInARow) {
+    auto rect = engine::Rect::create(engine::stage(), 100, 100, 200, 200);
     std::vector<int> counts;
-    rect->addTapListener([&](engine::TapEvent& e) {
-        counts.push_back(e.numTaps);
-        return true;
-    });
-    auto& in = engine::input();
-    in.pointer(TouchPhase::began, 100, 100, 0, 0);
-    in.pointer(TouchPhase::ended, 101, 100, 0, 80);
-    in.pointer(TouchPhase::began, 100, 100, 0, 200);
-    in.pointer(TouchPhase::ended, 100, 100, 0, 260);
-    in.pointer(TouchPhase::began, 100, 100, 0, 2000); // a drag is no tap
-    in.pointer(TouchPhase::moved, 130, 100, 0, 2050);
-    in.pointer(TouchPhase::ended, 130, 100, 0, 2100);
-    EXPECT_EQ(counts, (std::vector<int>{1, 2}));
+    testing_support::recordTaps(*rect, counts);
+    for (const auto& s : GetParam().steps)
+        engine::input().pointer(s.phase, s.x, s.y, 0, s.at);
+    EXPECT_EQ(counts, GetParam().taps);
 }
+
+constexpr float slop = engine::Input::tapSlop;
+constexpr double soon = engine::Input::doubleTapMs;
+constexpr auto began = TouchPhase::began;
+constexpr auto moved = TouchPhase::moved;
+constexpr auto ended = TouchPhase::ended;
+
+INSTANTIATE_TEST_SUITE_P(
+    Pointer, PointerTapTest,
+    ::testing::Values(
+        PointerCase{"PressAndRelease", {{began, 100, 100, 0}, {ended, 100, 100, 80}}, {1}},
+        PointerCase{"WobbleWithinTheSlop", {{began, 100, 100, 0}, {moved, 100 + slop, 100, 40}, {ended, 103, 100, 80}}, {1}},
+        PointerCase{"ReleasedPastTheSlop", {{began, 100, 100, 0}, {ended, 100 + slop + 1, 100, 80}}, {}},
+        PointerCase{"MovedPastTheSlopAndBack",
+                    {{began, 100, 100, 0}, {moved, 130, 100, 40}, {moved, 100, 100, 60}, {ended, 100, 100, 80}},
+                    {}},
+        PointerCase{"ReleasedAfterASecond", {{began, 100, 100, 0}, {ended, 100, 100, 1000}}, {1}},
+        PointerCase{"HeldLongerThanASecond", {{began, 100, 100, 0}, {ended, 100, 100, 1001}}, {}},
+        PointerCase{"ReleaseWithoutAPress", {{ended, 100, 100, 0}}, {}},
+        PointerCase{"CancelledIsNoTap", {{began, 100, 100, 0}, {TouchPhase::cancelled, 100, 100, 80}}, {}},
+        PointerCase{"TwoInTimeAtOnePlace",
+                    {{began, 100, 100, 0}, {ended, 101, 100, 80}, {began, 100, 100, 200}, {ended, 100, 100, 80 + soon}},
+                    {1, 2}},
+        PointerCase{"ThreeInARow",
+                    {{began, 100, 100, 0}, {ended, 100, 100, 0}, {began, 100, 100, 0}, {ended, 100, 100, 0},
+                     {began, 100, 100, 0}, {ended, 100, 100, 0}},
+                    {1, 2, 3}},
+        PointerCase{"SecondTooLate",
+                    {{began, 100, 100, 0}, {ended, 100, 100, 80}, {began, 100, 100, 300}, {ended, 100, 100, 81 + soon}},
+                    {1, 1}},
+        PointerCase{"SecondTooFarAway",
+                    {{began, 100, 100, 0}, {ended, 100, 100, 80}, {began, 150, 100, 150}, {ended, 150, 100, 200}},
+                    {1, 1}},
+        PointerCase{"ADragBetweenIsNoTap",
+                    {{began, 100, 100, 0}, {ended, 100, 100, 80}, {began, 100, 100, 2000}, {moved, 130, 100, 2050},
+                     {ended, 130, 100, 2100}},
+                    {1}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputTest, TapsAndTouchesAreSeparateEvents) {
     auto rect = engine::Rect::create(engine::stage(), 100, 100, 40, 40);

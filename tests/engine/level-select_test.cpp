@@ -183,12 +183,11 @@ protected:
         tap(at.x, at.y);
     }
     void swipe(float x, float y, float dx, float dy) {
-        auto& input = rt().input();
-        input.touch(engine::TouchPhase::began, x, y, 0, rt().now());
+        press(x, y);
         step();
-        input.touch(engine::TouchPhase::moved, x + dx / 2, y + dy / 2, 0, rt().now());
+        moveTo(x + dx / 2, y + dy / 2);
         step();
-        input.touch(engine::TouchPhase::ended, x + dx, y + dy, 0, rt().now());
+        release(x + dx, y + dy);
     }
     void writeProgressFile(const std::string& text) {
         std::ofstream(dataDir() / "levels.json", std::ios::binary) << text;

@@ -107,12 +107,43 @@ TEST_F(ScriptRunTest, ScriptFeedsTapsADragAKeyAndAShotToTheScene) {
     advance(1500);
     EXPECT_TRUE(player.finished());
     EXPECT_EQ(log, (std::vector<std::string>{"began 50 60", "ended 50 60", "tap 50 60 x1", "began 70 80", "ended 70 80",
-                                             "tap 70 80 x2", "began 100 100", "ended 200 150", "key down f",
+                                             "tap 70 80 x1", "began 70 80", "ended 70 80", "tap 70 80 x2", "began 100 100", "ended 200 150", "key down f",
                                              "key up f"}));
     EXPECT_GE(probe->moves, 25); // one move a frame for 500 ms
     EXPECT_TRUE(std::filesystem::exists(shot));
     EXPECT_EQ(player.failedShots(), 0);
 }
+
+struct ScriptTapCase {
+    const char* name;
+    const char* script;
+    std::vector<int> taps; // numTaps of each tap that arrives
+};
+
+class ScriptTapTest : public HeadlessTest, public ::testing::WithParamInterface<ScriptTapCase> {};
+
+// Scripted input goes the mouse's way: the same slop, hold time and double-tap rule.
+TEST_P(ScriptTapTest, ScriptedPointerMakesTapsAsTheMouseDoes) {
+    auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);
+    std::vector<int> counts;
+    testing_support::recordTaps(*floor, counts);
+    engine::ScriptPlayer player(rt(), engine::parseScript(GetParam().script));
+    advance(2000);
+    EXPECT_TRUE(player.finished());
+    EXPECT_EQ(counts, GetParam().taps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Script, ScriptTapTest,
+    ::testing::Values(ScriptTapCase{"DoubleTap", "100 tap 70 80 2\n", {1, 2}},
+                      ScriptTapCase{"TwoTapsInTime", "100 tap 70 80\n300 tap 72 80\n", {1, 2}},
+                      ScriptTapCase{"TwoTapsApart", "100 tap 70 80\n600 tap 70 80\n", {1, 1}},
+                      ScriptTapCase{"Drag", "100 drag 100 100 200 150 500\n", {}},
+                      ScriptTapCase{"DragWithinTheSlop", "100 drag 100 100 105 100 200\n", {1}},
+                      ScriptTapCase{"DownMoveUpPastTheSlop", "100 down 100 100\n150 move 130 100\n200 up 100 100\n", {}},
+                      ScriptTapCase{"DownUpInPlace", "100 down 100 100\n200 up 100 100\n", {1}},
+                      ScriptTapCase{"HeldTooLong", "100 down 100 100\n1200 up 100 100\n", {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ScriptBinary, HeadlessRunWithAScriptExitsZeroAndBadInputExitsTwo) {
     testing_support::TempDir dir;

@@ -46,6 +46,13 @@ engine::Point centreOf(const engine::DisplayObject& object) {
     return {(bounds.xMin + bounds.xMax) / 2, (bounds.yMin + bounds.yMax) / 2};
 }
 
+void recordTaps(engine::DisplayObject& object, std::vector<int>& counts) {
+    object.addTapListener([&counts](engine::TapEvent& e) {
+        counts.push_back(e.numTaps);
+        return true;
+    });
+}
+
 int activeSoundChannels() {
     int active = 0;
     for (int channel = 1; channel <= engine::Audio::channelCount; ++channel)
@@ -99,25 +106,27 @@ void HeadlessTest::advance(double ms) {
     m_runtime->advance(ms);
 }
 
+void HeadlessTest::pointer(engine::TouchPhase phase, float x, float y, int id) {
+    m_runtime->input().pointer(phase, x, y, id, m_runtime->now());
+}
+
 void HeadlessTest::tap(float x, float y, int count) {
-    auto& input = m_runtime->input();
-    const double now = m_runtime->now();
-    input.touch(engine::TouchPhase::began, x, y, 0, now);
-    input.touch(engine::TouchPhase::ended, x, y, 0, now);
-    input.tap(x, y, count, now);
+    for (int i = 0; i < count; ++i) {
+        press(x, y);
+        release(x, y);
+    }
 }
 
 void HeadlessTest::drag(float x1, float y1, float x2, float y2, double ms) {
-    auto& input = m_runtime->input();
-    input.touch(engine::TouchPhase::began, x1, y1, 0, m_runtime->now());
+    press(x1, y1);
     const double start = m_runtime->now();
     const double end = start + ms;
     while (m_runtime->now() < end) {
         m_runtime->step();
         const float t = static_cast<float>(std::min(1.0, (m_runtime->now() - start) / ms));
-        input.touch(engine::TouchPhase::moved, x1 + (x2 - x1) * t, y1 + (y2 - y1) * t, 0, m_runtime->now());
+        moveTo(x1 + (x2 - x1) * t, y1 + (y2 - y1) * t);
     }
-    input.touch(engine::TouchPhase::ended, x2, y2, 0, m_runtime->now());
+    release(x2, y2);
 }
 
 bool HeadlessTest::sawLine(const std::string& line) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/display.hpp"
+#include "engine/input.hpp"
 #include "engine/runtime.hpp"
 
 #include <filesystem>
@@ -30,6 +31,8 @@ std::shared_ptr<engine::DisplayObject> findByName(const engine::Group& group, co
 
 // The centre of an object's content bounds (the object must not be removed).
 engine::Point centreOf(const engine::DisplayObject& object);
+// Makes the object take every tap and note its numTaps in counts (which must outlive the listener).
+void recordTaps(engine::DisplayObject& object, std::vector<int>& counts);
 // How many audio channels are playing or paused.
 int activeSoundChannels();
 // Whether any channel a sound effect can take (4 to 32, past the three reserved ones) is active.
@@ -68,7 +71,16 @@ protected:
     engine::Runtime& rt() { return *m_runtime; }
     void step(int frames = 1);
     void advance(double ms);
+    // Input as the window feeds the mouse: everything goes through the pointer, so a press that moved
+    // past the slop is no tap and taps in a row at one place count up as a double tap.
+    // One pointer phase now; press, moveTo and release name the usual three.
+    void pointer(engine::TouchPhase phase, float x, float y, int id = 0);
+    void press(float x, float y, int id = 0) { pointer(engine::TouchPhase::began, x, y, id); }
+    void moveTo(float x, float y, int id = 0) { pointer(engine::TouchPhase::moved, x, y, id); }
+    void release(float x, float y, int id = 0) { pointer(engine::TouchPhase::ended, x, y, id); }
+    // count clicks in a row at one point, at this instant: the listener sees numTaps 1, 2, ... count.
     void tap(float x, float y, int count = 1);
+    // Press, a move every frame for ms, release.
     void drag(float x1, float y1, float x2, float y2, double ms);
     const std::vector<std::string>& consoleLines();
     const std::filesystem::path& dataDir() const { return m_dataDir->path(); }

@@ -36,8 +36,8 @@ struct ScriptStep {
 // Parses a script; throws std::invalid_argument naming the line of a malformed one.
 std::vector<ScriptStep> parseScript(const std::string& text);
 
-// Plays a script into the runtime's input at the virtual times it names. Shots are drawn at the
-// end of the frame they fall in.
+// Plays a script into the runtime's pointer input at the virtual times it names, as the window feeds
+// the mouse. Shots are drawn at the end of the frame they fall in.
 class ScriptPlayer {
 public:
     ScriptPlayer(Runtime& runtime, std::vector<ScriptStep> steps);
@@ -49,7 +49,7 @@ public:
 private:
     void onFrame(double nowMs);
     struct ActiveDrag {
-        ScriptStep step;
+        std::size_t step; // into m_steps
     };
     Runtime& m_runtime;
     std::vector<ScriptStep> m_steps;

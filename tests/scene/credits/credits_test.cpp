@@ -68,9 +68,6 @@ protected:
         openCredits();
         advance(fadeTime);
     }
-    void touch(engine::TouchPhase phase, float x, float y, int finger = 0) {
-        engine::input().touch(phase, x, y, finger, rt().now());
-    }
 
     std::shared_ptr<engine::DisplayObject> object(const std::string& name) {
         return testing_support::overlayObject(name);
@@ -282,10 +279,10 @@ TEST_F(CreditsTest, OnlyTheBeginningOfATouchCloses) {
     const engine::TouchPhase laterPhases[] = {engine::TouchPhase::moved, engine::TouchPhase::ended,
                                               engine::TouchPhase::cancelled};
     for (int finger = 1; finger <= 3; ++finger)
-        touch(engine::TouchPhase::began, x, y, finger);
+        press(x, y, finger);
     showCredits();
     for (int finger = 1; finger <= 3; ++finger) {
-        touch(laterPhases[finger - 1], x, y, finger);
+        pointer(laterPhases[finger - 1], x, y, finger);
         step(2); // a close would be carried out in the first frame and fade in the second
         EXPECT_EQ(engine::scenes().overlayName(), credits::sceneName);
         EXPECT_EQ(engine::scenes().overlay()->view()->alpha(), 1) << "finger " << finger;
@@ -294,7 +291,7 @@ TEST_F(CreditsTest, OnlyTheBeginningOfATouchCloses) {
     step(2);
     EXPECT_EQ(engine::scenes().overlay()->view()->alpha(), 1) << "a tap is not a touch";
 
-    touch(engine::TouchPhase::began, x, y);
+    press(x, y);
     advance(fadeTime + 20);
     EXPECT_EQ(engine::scenes().overlay(), nullptr);
 }
@@ -344,7 +341,7 @@ TEST_F(CreditsTest, WithSoundOrAnalyticsOffTheScreenBehavesAlikeOtherwise) {
         advance(slideTime);
         EXPECT_FLOAT_EQ(receiptY(), engine::display().visibleArea().centerY());
 
-        touch(engine::TouchPhase::began, 5, 5);
+        press(5, 5);
         advance(fadeTime + 20);
         EXPECT_EQ(engine::scenes().overlay(), nullptr);
     }

@@ -228,16 +228,21 @@ TEST_F(TutorialTest, ParametersWithoutPagesGiveTheFullSet) {
     EXPECT_FALSE(empty.shown) << "the full set ends by storing the setting";
 }
 
+// Fingers put down before the tutorial opened go on moving and lifting over it.
 TEST_F(TutorialTest, OnlyTheBeganPhaseOfATouchTurnsThePage) {
-    open();
-    auto& input = engine::input();
-    for (engine::TouchPhase phase :
-         {engine::TouchPhase::moved, engine::TouchPhase::ended, engine::TouchPhase::cancelled}) {
-        input.touch(phase, 240, 160, 0, engine::runtime().now());
+    engine::scenes().gotoScene(gameName);
+    step();
+    for (int finger = 1; finger <= 3; ++finger)
+        press(240, 160, finger);
+    openOverlay();
+    const engine::TouchPhase laterPhases[] = {engine::TouchPhase::moved, engine::TouchPhase::ended,
+                                              engine::TouchPhase::cancelled};
+    for (int finger = 1; finger <= 3; ++finger) {
+        pointer(laterPhases[finger - 1], 240, 160, finger);
         step();
     }
     EXPECT_EQ(visiblePages(), std::vector<int>{1});
-    input.touch(engine::TouchPhase::began, 240, 160, 0, engine::runtime().now());
+    press(240, 160);
     step();
     EXPECT_EQ(visiblePages(), std::vector<int>{2});
 }

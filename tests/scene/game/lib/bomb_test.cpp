@@ -483,9 +483,6 @@ protected:
         });
         bomb = make();
     }
-    void touch(engine::TouchPhase phase, float x, float y) {
-        engine::input().touch(phase, x, y, 0, engine::runtime().now());
-    }
 
     std::shared_ptr<engine::Rect> beneath;
     std::shared_ptr<Bomb> bomb;
@@ -493,18 +490,18 @@ protected:
 };
 
 TEST_F(BombDragTest, TouchDragsTheBombWithAJointAndReleasesItAtTheEnd) {
-    touch(engine::TouchPhase::began, 240, 180);
+    pointer(engine::TouchPhase::began, 240, 180);
     EXPECT_TRUE(bomb->isFocus());
     ASSERT_TRUE(bomb->tempJoint());
     const auto joint = bomb->tempJoint();
     EXPECT_TRUE(engine::physics().hasJoint(joint));
     for (int i = 1; i <= 30; ++i) {
-        touch(engine::TouchPhase::moved, 240 + 2.0f * i, 180);
+        pointer(engine::TouchPhase::moved, 240 + 2.0f * i, 180);
         step();
     }
     EXPECT_GT(bomb->x(), 240);
     EXPECT_NEAR(bomb->y(), 150, 2);
-    touch(engine::TouchPhase::ended, 300, 180);
+    pointer(engine::TouchPhase::ended, 300, 180);
     EXPECT_FALSE(bomb->isFocus());
     EXPECT_FALSE(bomb->tempJoint());
     EXPECT_FALSE(engine::physics().hasJoint(joint));
@@ -513,30 +510,30 @@ TEST_F(BombDragTest, TouchDragsTheBombWithAJointAndReleasesItAtTheEnd) {
 
 TEST_F(BombDragTest, FrenzyTouchGoesToTheFrenzyCallbackAndOnBeneath) {
     gameConfig().isFrenzyActive = true;
-    touch(engine::TouchPhase::began, 240, 180);
+    pointer(engine::TouchPhase::began, 240, 180);
     ASSERT_EQ(frenzyTouched.size(), 1u);
     EXPECT_EQ(frenzyTouched[0], bomb.get());
     EXPECT_FALSE(bomb->isFocus());
     EXPECT_FALSE(bomb->tempJoint());
     EXPECT_EQ(touchesBeneath, 1);
-    touch(engine::TouchPhase::ended, 240, 180);
+    pointer(engine::TouchPhase::ended, 240, 180);
     EXPECT_EQ(frenzyTouched.size(), 1u);
 }
 
 TEST_F(BombDragTest, TouchInputGoesOnAfterAHeldBombIsRemoved) {
-    touch(engine::TouchPhase::began, 240, 180);
+    pointer(engine::TouchPhase::began, 240, 180);
     ASSERT_TRUE(bomb->isFocus());
     bomb->removeSelf();
     step();
-    touch(engine::TouchPhase::moved, 250, 180);
-    touch(engine::TouchPhase::ended, 250, 180);
+    pointer(engine::TouchPhase::moved, 250, 180);
+    pointer(engine::TouchPhase::ended, 250, 180);
     const int before = touchesBeneath;
-    touch(engine::TouchPhase::began, 240, 180);
-    touch(engine::TouchPhase::ended, 240, 180);
+    pointer(engine::TouchPhase::began, 240, 180);
+    pointer(engine::TouchPhase::ended, 240, 180);
     EXPECT_EQ(touchesBeneath, before + 2);
 
     auto other = make({.x = 300});
-    touch(engine::TouchPhase::began, 340, 180);
+    pointer(engine::TouchPhase::began, 340, 180);
     EXPECT_TRUE(other->isFocus());
 }
 

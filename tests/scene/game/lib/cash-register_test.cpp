@@ -71,8 +71,7 @@ protected:
 
     void press(const CashRegister& reg, Key key) {
         const engine::Point at = centreOf(*reg.numpad()->key(key));
-        rt().input().touch(engine::TouchPhase::began, at.x, at.y, 0, rt().now());
-        rt().input().touch(engine::TouchPhase::ended, at.x, at.y, 0, rt().now());
+        tap(at.x, at.y);
     }
 
     Entries reported;

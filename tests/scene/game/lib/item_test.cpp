@@ -90,8 +90,6 @@ protected:
         engine::stage()->insert(item);
         return item;
     }
-    void touch(engine::TouchPhase phase, float x, float y) { rt().input().touch(phase, x, y, 0, rt().now()); }
-
     std::vector<Item*> frenzyTouched;
 };
 
@@ -382,18 +380,18 @@ TEST_F(ItemTest, DragPullsTheItemThroughATouchJoint) {
     physics.start();
     auto item = itemOfRow(1, params());
 
-    touch(engine::TouchPhase::began, 240, 160);
+    pointer(engine::TouchPhase::began, 240, 160);
     EXPECT_TRUE(item->isFocus());
     ASSERT_TRUE(item->tempJoint());
     EXPECT_TRUE(physics.hasJoint(item->tempJoint()));
 
-    touch(engine::TouchPhase::moved, 300, 120);
+    pointer(engine::TouchPhase::moved, 300, 120);
     step(60);
     EXPECT_NEAR(item->x(), 300, 2);
     EXPECT_NEAR(item->y(), 120, 2);
 
     const auto joint = item->tempJoint();
-    touch(engine::TouchPhase::ended, 300, 120);
+    pointer(engine::TouchPhase::ended, 300, 120);
     EXPECT_FALSE(item->isFocus());
     EXPECT_FALSE(physics.hasJoint(joint));
 
@@ -402,7 +400,7 @@ TEST_F(ItemTest, DragPullsTheItemThroughATouchJoint) {
     auto backdrop = engine::Rect::create(engine::stage(), 40, 40, 40, 40);
     backdrop->addTouchListener([&](engine::TouchEvent&) { return backdropTouched = true; });
     backdrop->toBack();
-    touch(engine::TouchPhase::began, 40, 40);
+    pointer(engine::TouchPhase::began, 40, 40);
     EXPECT_TRUE(backdropTouched);
     EXPECT_FALSE(item->isFocus());
 }
@@ -412,14 +410,14 @@ TEST_F(ItemTest, ItemWithoutABodyTakesTheFocusButCannotBeMoved) {
     auto item = itemOfRow(1, params(true));
     engine::physics().removeBody(*item);
 
-    touch(engine::TouchPhase::began, 240, 160);
+    pointer(engine::TouchPhase::began, 240, 160);
     EXPECT_TRUE(item->isFocus());
     EXPECT_FALSE(item->tempJoint());
-    touch(engine::TouchPhase::moved, 100, 100);
+    pointer(engine::TouchPhase::moved, 100, 100);
     step(10);
     EXPECT_FLOAT_EQ(item->x(), 240);
     EXPECT_FLOAT_EQ(item->y(), 160);
-    touch(engine::TouchPhase::ended, 100, 100);
+    pointer(engine::TouchPhase::ended, 100, 100);
     EXPECT_FALSE(item->isFocus());
 }
 
@@ -436,15 +434,15 @@ TEST_F(ItemTest, FrenzyTouchGoesToTheCallbackAndOnToWhatLiesBeneath) {
     }());
     engine::physics().removeBody(*parked);
 
-    touch(engine::TouchPhase::began, 240, 160);
+    pointer(engine::TouchPhase::began, 240, 160);
     ASSERT_EQ(frenzyTouched.size(), 1u);
     EXPECT_EQ(frenzyTouched[0], item.get());
     EXPECT_FALSE(item->isFocus());
     EXPECT_FALSE(item->tempJoint());
     EXPECT_TRUE(beneathTouched);
-    touch(engine::TouchPhase::ended, 240, 160);
+    pointer(engine::TouchPhase::ended, 240, 160);
 
-    touch(engine::TouchPhase::began, 400, 160);
+    pointer(engine::TouchPhase::began, 400, 160);
     ASSERT_EQ(frenzyTouched.size(), 2u);
     EXPECT_EQ(frenzyTouched[1], parked.get());
     EXPECT_FALSE(parked->isFocus());

@@ -42,13 +42,9 @@ protected:
         return numpad;
     }
 
-    void touch(engine::TouchPhase phase, engine::Point at) {
-        rt().input().touch(phase, at.x, at.y, 0, rt().now());
-    }
     void press(const Numpad& numpad, Key key) {
         const engine::Point at = centreOf(*numpad.key(key));
-        touch(engine::TouchPhase::began, at);
-        touch(engine::TouchPhase::ended, at);
+        tap(at.x, at.y);
     }
 
     Entries reported;
@@ -190,8 +186,10 @@ TEST_F(NumpadTest, TypesOnReleaseOfAFocusedTouchOrOnEveryUnfocusedEventThatReach
         auto numpad = build();
         advance(2000);
         ASSERT_EQ(activeSoundChannels(), 0);
-        for (const Event& event : c.events)
-            touch(event.phase, event.on ? centreOf(*numpad->key(*event.on)) : beside);
+        for (const Event& event : c.events) {
+            const engine::Point at = event.on ? centreOf(*numpad->key(*event.on)) : beside;
+            pointer(event.phase, at.x, at.y);
+        }
         EXPECT_EQ(reported, c.reported);
         EXPECT_EQ(activeSoundChannels(), c.sounds);
         if (c.events.back().phase != TouchPhase::moved) {

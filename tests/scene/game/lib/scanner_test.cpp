@@ -377,7 +377,7 @@ TEST_F(ScannerTest, ABarcodeItemIsParkedWithoutABodyAndTheScannerStaysOffUntilEn
     auto item = makeItem(true);
     // Held by a touch, with its drag joint, as it enters the zone.
     item->setPosition(posX, posY);
-    rt().input().touch(engine::TouchPhase::began, posX, posY, 0, rt().now());
+    press(posX, posY);
     step();
     const auto joint = item->tempJoint();
     ASSERT_TRUE(engine::physics().hasJoint(joint));
@@ -412,7 +412,7 @@ TEST_F(ScannerTest, ABarcodeItemIsParkedWithoutABodyAndTheScannerStaysOffUntilEn
     EXPECT_TRUE(plain->isScanned());
     EXPECT_EQ(parked.size(), 1u);
     EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"scan", "scan"}));
-    rt().input().touch(engine::TouchPhase::ended, posX, posY, 0, rt().now());
+    release(posX, posY);
 }
 
 TEST_F(ScannerTest, WithTheScannerSwitchOffTheZoneHasNoBodyAndNothingIsScanned) {

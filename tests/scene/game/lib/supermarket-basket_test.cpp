@@ -440,8 +440,10 @@ TEST_P(BasketTapTest, OnlyADoubleTapOnAFullBasketIsTaken) {
     fill(c.itemsBefore);
     const std::size_t scoredBefore = scoredObjects.size();
 
+    // Clicks in a row arrive as taps counting 1, 2, 3: the basket takes one of them at most and every
+    // other one falls through to what lies beneath, the first click of a double tap included.
     tap(posX, posY, c.taps);
-    EXPECT_EQ(reachedBackstop, c.consumed ? 0 : 1);
+    EXPECT_EQ(reachedBackstop, c.taps - (c.consumed ? 1 : 0));
     EXPECT_EQ(basket->isBasketAnimating(), c.consumed);
     EXPECT_EQ(linesEqualTo("Supermarket basket was double-tapped"), c.consumed ? 1 : 0);
     advance(600);
