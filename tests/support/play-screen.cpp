@@ -3,6 +3,7 @@
 #include "config/game-config.hpp"
 #include "config/level-config.hpp"
 #include "engine/console.hpp"
+#include "engine/input.hpp"
 #include "engine/layers.hpp"
 #include "engine/scene.hpp"
 #include "libs/level-select-config.hpp"
@@ -109,6 +110,56 @@ void PlayScreenTest::typeOnNumpad(const std::string& digits) {
             advance(400); // apart enough not to make a double tap
         }
     }
+}
+
+void PlayScreenTest::press(engine::Point at) {
+    m_finger = at;
+    m_isFingerDown = true;
+    rt().input().pointer(engine::TouchPhase::began, at.x, at.y, 0, rt().now());
+}
+
+void PlayScreenTest::slideTo(engine::Point to, double ms) {
+    const engine::Point from = m_finger;
+    const double start = rt().now();
+    do {
+        step();
+        const float t = static_cast<float>(std::min(1.0, (rt().now() - start) / ms));
+        m_finger = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+        rt().input().pointer(engine::TouchPhase::moved, m_finger.x, m_finger.y, 0, rt().now());
+    } while (rt().now() - start < ms);
+}
+
+void PlayScreenTest::release() {
+    if (!m_isFingerDown) return;
+    m_isFingerDown = false;
+    rt().input().pointer(engine::TouchPhase::ended, m_finger.x, m_finger.y, 0, rt().now());
+}
+
+void PlayScreenTest::fingerTap(engine::Point at) {
+    press(at);
+    release();
+}
+
+void PlayScreenTest::grab(const engine::DisplayObject& piece) {
+    press(centreOf(piece));
+}
+
+bool PlayScreenTest::waitUntil(const std::function<bool()>& condition, double ms) {
+    const double end = rt().now() + ms;
+    while (!condition()) {
+        if (rt().now() >= end) return false;
+        step();
+    }
+    return true;
+}
+
+bool PlayScreenTest::isOnScreen(const engine::DisplayObject& piece) {
+    constexpr float reach = 10; // how far in a finger takes a piece at the edge
+    if (piece.isRemoved() || !piece.contentBounds()) return false;
+    const engine::Point centre = centreOf(piece);
+    const engine::VisibleArea area = engine::visibleArea();
+    return centre.x >= area.left + reach && centre.x <= area.right - reach && centre.y >= area.top + reach &&
+           centre.y <= area.bottom - reach;
 }
 
 void PlayScreenTest::markConsole() {

@@ -3,6 +3,7 @@
 #include "scene/game/game.hpp"
 #include "support/game-test.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,6 +45,41 @@ protected:
     // Types the digits on the register's numpad, a tap on each key.
     void typeOnNumpad(const std::string& digits);
 
+    // One finger, as a player's mouse moves it: through the engine's pointer input, a step every frame.
+    // press puts it down, slideTo moves it in a straight line over ms (at least one frame), release
+    // lifts it where it is. A slide of more than the tap slop is never a tap.
+    void press(engine::Point at);
+    void slideTo(engine::Point to, double ms);
+    void release();
+    engine::Point fingerAt() const { return m_finger; }
+    // The finger put down and lifted at one place in one frame: a tap, and a double tap when it comes
+    // within the double-tap time of a tap at that place.
+    void fingerTap(engine::Point at);
+    // Presses on the piece where it is drawn now (its centre).
+    void grab(const engine::DisplayObject& piece);
+    // Steps frames until the condition holds or ms have passed; whether it held.
+    bool waitUntil(const std::function<bool()>& condition, double ms);
+    // Whether the piece's centre is inside the visible area, far enough in for a finger to take it.
+    static bool isOnScreen(const engine::DisplayObject& piece);
+    // Steps frames until a piece of kind T for which `wanted` holds is on screen, at most ms; the first
+    // such piece in the content layer, or nullptr.
+    template <typename T>
+    std::shared_ptr<T> waitForPiece(const std::function<bool(const T&)>& wanted, double ms) {
+        std::shared_ptr<T> found;
+        waitUntil(
+            [&] {
+                for (const auto& child : playScreen().layer("content")->children())
+                    if (auto piece = std::dynamic_pointer_cast<T>(child))
+                        if (isOnScreen(*piece) && wanted(*piece)) {
+                            found = piece;
+                            return true;
+                        }
+                return false;
+            },
+            ms);
+        return found;
+    }
+
     // Console lines printed since the mark, in order.
     void markConsole();
     std::vector<std::string> linesSinceMark();
@@ -52,6 +88,8 @@ protected:
 
 private:
     std::size_t m_mark = 0;
+    engine::Point m_finger{};
+    bool m_isFingerDown = false;
 };
 
 } // namespace testing_support
