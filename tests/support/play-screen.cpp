@@ -5,6 +5,7 @@
 #include "engine/console.hpp"
 #include "engine/input.hpp"
 #include "engine/layers.hpp"
+#include "engine/physics.hpp"
 #include "engine/scene.hpp"
 #include "libs/level-select-config.hpp"
 #include "scene/game/lib/bomb.hpp"
@@ -17,6 +18,7 @@
 #include "scenes.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace testing_support {
@@ -25,6 +27,12 @@ namespace {
 
 // Enough frames for a placed piece's contact to be collected and told.
 constexpr int settleFrames = 3;
+
+constexpr double slideTime = 150;  // ms a finger takes from a piece to where it goes
+constexpr double scanWait = 500;   // ms a piece is held in the scan zone at most before the scanner takes it
+constexpr double settleWait = 600; // ms a carried piece may take to hang still or reach the basket
+// A carried piece hangs still under the finger this near it and this slow (units per second).
+constexpr float stillDistance = 5, stillSpeed = 20;
 
 template <typename T> std::vector<std::shared_ptr<T>> piecesOf(engine::Group* content) {
     std::vector<std::shared_ptr<T>> out;
@@ -160,6 +168,57 @@ bool PlayScreenTest::isOnScreen(const engine::DisplayObject& piece) {
     const engine::VisibleArea area = engine::visibleArea();
     return centre.x >= area.left + reach && centre.x <= area.right - reach && centre.y >= area.top + reach &&
            centre.y <= area.bottom - reach;
+}
+
+bool PlayScreenTest::scanByHand(Item& item) {
+    grab(item);
+    if (!item.isFocus()) {
+        release();
+        return false;
+    }
+    auto zone = [&] { return centreOf(*playScreen().scanner()->scanZone()); };
+    auto taken = [&] { return item.isScanned() || playScreen().pendingBarcodeItem().get() == &item; };
+    while (!taken()) {
+        const int hitsBefore = item.scanHitsLeft();
+        slideTo(zone(), slideTime);
+        if (!waitUntil([&] { return taken() || item.scanHitsLeft() < hitsBefore; }, scanWait)) return false;
+        if (taken()) break;
+        // "Scan again": out of the zone while the scanner is off, then through it once more.
+        slideTo({zone().x + 80, zone().y + 40}, slideTime);
+        waitUntil([] { return Scanner::isScannerEnabled(); }, 2 * Scanner::pictureTime);
+    }
+    return true;
+}
+
+bool PlayScreenTest::carryIntoBasket(Item& item) {
+    slideTo(centreOf(*playScreen().basket()->sensor()), 2 * slideTime);
+    const bool taken = waitUntil([&] { return item.isRemoved(); }, settleWait);
+    release();
+    return taken;
+}
+
+void PlayScreenTest::letGoOnBelt(Item& item) {
+    waitUntil(
+        [&] {
+            const engine::Point at = centreOf(item);
+            const engine::Point speed = engine::physics().getLinearVelocity(item);
+            return std::hypot(at.x - m_finger.x, at.y - m_finger.y) < stillDistance &&
+                   std::hypot(speed.x, speed.y) < stillSpeed;
+        },
+        settleWait);
+    release();
+}
+
+bool PlayScreenTest::flingOffScreen(Bomb& bomb) {
+    grab(bomb);
+    if (!bomb.isFocus()) {
+        release();
+        return false;
+    }
+    const engine::VisibleArea area = engine::visibleArea();
+    slideTo({area.right - 1, area.top + 40}, 200);
+    release();
+    return waitUntil([&] { return bomb.isRemoved(); }, 1000);
 }
 
 void PlayScreenTest::markConsole() {

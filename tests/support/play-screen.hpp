@@ -80,6 +80,23 @@ protected:
         return found;
     }
 
+    // A player's moves with a piece, made with the finger above. Each is false when the press missed
+    // the piece (another lay on top) or the piece did not get where it was sent.
+    // Presses on the item and slides it into the scan zone, held there until the scanner has taken
+    // it: scanned, or (a barcode item) parked in the window to wait for its code. A rescan item is
+    // slid out after its first pass, held out while the scanner is off, and slid through again. The
+    // finger stays down: on the scanned item, or where the parked one left it.
+    bool scanByHand(Item& item);
+    // With the finger on a scanned item: slides it down into the basket, holds it there until the
+    // basket has taken it, and lifts the finger.
+    bool carryIntoBasket(Item& item);
+    // With the finger on an item: lets go once it hangs still under the finger (a piece let go on the
+    // move flies on), so that it drops back onto the belt and rides on.
+    void letGoOnBelt(Item& item);
+    // Presses on the bomb and flings it up past the right edge, clear of the basket, and waits until
+    // the screen-bounds detector has taken it.
+    bool flingOffScreen(Bomb& bomb);
+
     // Console lines printed since the mark, in order.
     void markConsole();
     std::vector<std::string> linesSinceMark();

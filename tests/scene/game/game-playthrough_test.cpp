@@ -28,7 +28,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 using engine::Input;
 using testing_support::centreOf;
@@ -38,82 +37,11 @@ using testing_support::PlayScreenTest;
 
 namespace {
 
-constexpr double slideTime = 150;  // ms a finger takes from a piece to where it goes
-constexpr double scanWait = 500;   // ms a piece is held in the scan zone at most before the scanner takes it
-constexpr double settleWait = 600; // ms a carried piece may take to hang still under the finger
-// A carried piece hangs still under the finger this near it and this slow (units per second); one let go
-// on the move flies on.
-constexpr float stillDistance = 5, stillSpeed = 20;
-
 class PlaythroughTest : public PlayScreenTest {
 protected:
     void SetUp() override {
         PlayScreenTest::SetUp();
         engine::translation().load("scene/translations.json"); // as start-up does, for the overlays' texts
-    }
-
-    engine::Point scanZone() { return centreOf(*playScreen().scanner()->scanZone()); }
-
-    bool isHangingStill(const engine::DisplayObject& piece) {
-        const engine::Point at = centreOf(piece), finger = fingerAt();
-        const engine::Point speed = engine::physics().getLinearVelocity(piece);
-        return std::hypot(at.x - finger.x, at.y - finger.y) < stillDistance &&
-               std::hypot(speed.x, speed.y) < stillSpeed;
-    }
-
-    // Presses on the item and slides it into the scan zone, held there until the scanner has taken it:
-    // scanned, or (a barcode item) parked in the window, waiting for its code. A rescan item is slid out
-    // after its first pass, held out while the scanner is off, and slid in again. The finger stays down,
-    // on a scanned item or where the parked one was. False when the press missed the item or the scanner
-    // never took it.
-    bool scan(Item& item) {
-        grab(item);
-        if (!item.isFocus()) {
-            release();
-            return false;
-        }
-        auto taken = [&] { return item.isScanned() || playScreen().pendingBarcodeItem().get() == &item; };
-        while (!taken()) {
-            const int hitsBefore = item.scanHitsLeft();
-            slideTo(scanZone(), slideTime);
-            if (!waitUntil([&] { return taken() || item.scanHitsLeft() < hitsBefore; }, scanWait))
-                return false;
-            if (taken()) break;
-            // "Scan again": out of the zone while the scanner is off, then through it once more.
-            const engine::Point zone = scanZone();
-            slideTo({zone.x + 80, zone.y + 40}, slideTime);
-            waitUntil([&] { return Scanner::isScannerEnabled(); }, 2 * Scanner::pictureTime);
-        }
-        return true;
-    }
-
-    // With the finger on a scanned item: slides it down into the basket, holds it there until the
-    // basket has taken it, and lifts the finger.
-    bool carryIntoBasket(Item& item) {
-        slideTo(centreOf(*playScreen().basket()->sensor()), 2 * slideTime);
-        const bool taken = waitUntil([&] { return item.isRemoved(); }, settleWait);
-        release();
-        return taken;
-    }
-
-    // With the finger on a scanned item: lets go once it hangs still (a piece let go on the move flies
-    // on); it drops back onto the belt and rides on.
-    void letRide(Item& item) {
-        waitUntil([&] { return isHangingStill(item); }, settleWait);
-        release();
-    }
-
-    // Presses on the bomb and flings it up past the right edge, clear of the basket.
-    bool flingOffScreen(Bomb& bomb) {
-        grab(bomb);
-        if (!bomb.isFocus()) {
-            release();
-            return false;
-        }
-        const engine::VisibleArea area = engine::visibleArea();
-        slideTo({area.right - 1, area.top + 40}, 200);
-        release();
-        return waitUntil([&] { return bomb.isRemoved(); }, 1000);
     }
 
     // The screen flash of that colour, while one is on the stage.
@@ -164,9 +92,9 @@ TEST_F(PlaythroughTest, LevelOneScannedInTimeEarnsThreeStarsAndUnlocksLevelTwo) 
         SCOPED_TRACE(testing::Message() << "item " << n + 1);
         auto item = waitForPiece<Item>(isWaiting, 3000);
         ASSERT_TRUE(item) << "level 1 spawns an item every 2 s";
-        ASSERT_TRUE(scan(*item));
+        ASSERT_TRUE(scanByHand(*item));
         if (n < ridingItems) {
-            letRide(*item);
+            letGoOnBelt(*item);
         } else {
             ASSERT_TRUE(carryIntoBasket(*item));
         }
@@ -206,8 +134,8 @@ TEST_F(PlaythroughTest, AnItemLeftUnscannedFailsTheLevelWithNoStars) {
     markConsole();
     auto first = waitForPiece<Item>(isWaiting, 3000);
     ASSERT_TRUE(first);
-    ASSERT_TRUE(scan(*first));
-    letRide(*first);
+    ASSERT_TRUE(scanByHand(*first));
+    letGoOnBelt(*first);
     ASSERT_TRUE(waitUntil([&] { return first->isRemoved(); }, 6000));
     EXPECT_EQ(game.levelProgress().scoredCount, 1);
     EXPECT_FALSE(game.isGameEnded());
@@ -289,7 +217,7 @@ TEST_F(PlaythroughTest, ArcadeGamePlayedByHandEndsInGameOverWithTheBestScoreStor
             EXPECT_TRUE(game.doubleScoreIcon()->isVisible());
             ++bonusesTaken;
         } else if (auto item = std::dynamic_pointer_cast<Item>(next)) {
-            if (!scan(*item)) {
+            if (!scanByHand(*item)) {
                 release();
                 continue;
             }
@@ -359,7 +287,7 @@ TEST_F(PlaythroughTest, TenRescannedItemsFillTheBasketAndADoubleTapEmptiesIt) {
         auto item = waitForPiece<Item>(isWaiting, 4000);
         ASSERT_TRUE(item);
         ASSERT_EQ(item->scanHitsLeft(), 2);
-        ASSERT_TRUE(scan(*item));
+        ASSERT_TRUE(scanByHand(*item));
         ASSERT_TRUE(carryIntoBasket(*item));
     }
     const int itemPoints = SupermarketBasket::fullBagItemCount * game.scoreValues().itemScore;
