@@ -248,7 +248,9 @@ TEST_F(PlaythroughTest, ArcadeGamePlayedByHandEndsInGameOverWithTheBestScoreStor
     EXPECT_EQ(game.score()->get(), expectedScore);
     EXPECT_EQ(game.lifesBar()->hasAllLifes(), true);
 
-    // The player stops playing: three pieces come to harm and the game is over.
+    // The player stops playing: three pieces come to harm, each with a red flash, and the game is over.
+    ASSERT_TRUE(waitUntil([&] { return !game.lifesBar()->hasAllLifes(); }, 20'000));
+    EXPECT_TRUE(isFlashing({1, 0, 0, 0.5f})) << "a red flash for a lost life";
     ASSERT_TRUE(waitUntil([&] { return game.isGameEnded(); }, 60'000));
     EXPECT_FALSE(game.lifesBar()->hasLifes());
     EXPECT_EQ(game.score()->get(), expectedScore) << "misses cost lives, never points";
