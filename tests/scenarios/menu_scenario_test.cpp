@@ -1,99 +1,18 @@
 // The whole game from a clean data folder to the menu, through the headless runner of the real binary.
 
-#include "config/startup-self-check.hpp"
-#include "engine/console.hpp"
+#include "support/game-binary.hpp"
 #include "support/headless.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
-#include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
+
+using testing_support::firstRunOutput;
+using testing_support::GameRun;
+using testing_support::Pixel;
+using testing_support::runGame;
+using testing_support::Screenshot;
 
 namespace {
-
-struct GameRun {
-    std::string output; // stdout: the console lines
-    int exitCode = -1;
-};
-
-GameRun runGame(const std::string& arguments) {
-    const std::string command = std::string(QUILLBERY_BINARY) + " " + arguments + " 2>/dev/null";
-    GameRun run;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return run;
-    char buffer[4096];
-    while (std::size_t read = std::fread(buffer, 1, sizeof buffer, pipe))
-        run.output.append(buffer, read);
-    const int status = ::pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return run;
-}
-
-std::string firstRunOutput(const std::string& scaleFactor) {
-    return engine::concat("Suite ", startupSelfCheck().name, ": 5 checks\n",
-                          ".....\n"
-                          "19 assertions; 5 passed, 0 failed, 0 errors, 0 skipped\n"
-                          "Utility kit version: 1.0\n"
-                          "Scale factor: ",
-                          scaleFactor,
-                          "\n"
-                          "Device language: en\n"
-                          "Available translation languages: [\n"
-                          "  {\n"
-                          "    \"code\": \"en\",\n"
-                          "    \"name\": \"English\"\n"
-                          "  },\n"
-                          "  {\n"
-                          "    \"code\": \"de\",\n"
-                          "    \"name\": \"Deutsch\"\n"
-                          "  }\n"
-                          "]\n"
-                          "No stored data --> Return default values\n"
-                          "gameConfig: {\n"
-                          "  \"gpgsLogin\": false,\n"
-                          "  \"firstTimeUseTutorial\": true,\n"
-                          "  \"enableGoogleAnalytics\": true,\n"
-                          "  \"defaultMasterVolume\": 1,\n"
-                          "  \"soundOn\": true,\n"
-                          "  \"musicOn\": true\n"
-                          "}\n"
-                          "Init Google Analytics\n"
-                          "SIMULATOR!!!\n"
-                          "GPGS init: init\n"
-                          "GPGS init succeeded\n");
-}
-
-struct Pixel {
-    int r, g, b;
-};
-
-// Reads pixels of a screenshot; nothing when it does not load.
-class Screenshot {
-public:
-    explicit Screenshot(const std::filesystem::path& file) {
-        if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
-            m_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Screenshot() { SDL_FreeSurface(m_surface); }
-    Screenshot(const Screenshot&) = delete;
-    Screenshot& operator=(const Screenshot&) = delete;
-
-    bool loaded() const { return m_surface != nullptr; }
-    int width() const { return m_surface->w; }
-    int height() const { return m_surface->h; }
-    Pixel at(int x, int y) const {
-        const auto* row = static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch;
-        const Uint8* p = row + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-
-private:
-    SDL_Surface* m_surface = nullptr;
-};
 
 struct ScreenCase {
     const char* name;

@@ -3,7 +3,9 @@
 #include "config/game-config.hpp"
 #include "config/level-config.hpp"
 #include "engine/console.hpp"
+#include "engine/input.hpp"
 #include "engine/layers.hpp"
+#include "engine/physics.hpp"
 #include "engine/scene.hpp"
 #include "libs/level-select-config.hpp"
 #include "scene/button-factory.hpp"
@@ -18,6 +20,7 @@
 #include "support/probe-scene.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace testing_support {
@@ -26,6 +29,12 @@ namespace {
 
 // Enough frames for a placed piece's contact to be collected and told.
 constexpr int settleFrames = 3;
+
+constexpr double slideTime = 150;  // ms a finger takes from a piece to where it goes
+constexpr double scanWait = 500;   // ms a piece is held in the scan zone at most before the scanner takes it
+constexpr double settleWait = 600; // ms a carried piece may take to hang still or reach the basket
+// A carried piece hangs still under the finger this near it and this slow (units per second).
+constexpr float stillDistance = 5, stillSpeed = 20;
 
 template <typename T> std::vector<std::shared_ptr<T>> piecesOf(engine::Group* content) {
     std::vector<std::shared_ptr<T>> out;
@@ -122,6 +131,107 @@ void PlayScreenTest::typeOnNumpad(const std::string& digits) {
             advance(400); // apart enough not to make a double tap
         }
     }
+}
+
+void PlayScreenTest::press(engine::Point at) {
+    m_finger = at;
+    m_isFingerDown = true;
+    rt().input().pointer(engine::TouchPhase::began, at.x, at.y, 0, rt().now());
+}
+
+void PlayScreenTest::slideTo(engine::Point to, double ms) {
+    const engine::Point from = m_finger;
+    const double start = rt().now();
+    do {
+        step();
+        const float t = static_cast<float>(std::min(1.0, (rt().now() - start) / ms));
+        m_finger = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
+        rt().input().pointer(engine::TouchPhase::moved, m_finger.x, m_finger.y, 0, rt().now());
+    } while (rt().now() - start < ms);
+}
+
+void PlayScreenTest::release() {
+    if (!m_isFingerDown) return;
+    m_isFingerDown = false;
+    rt().input().pointer(engine::TouchPhase::ended, m_finger.x, m_finger.y, 0, rt().now());
+}
+
+void PlayScreenTest::fingerTap(engine::Point at) {
+    press(at);
+    release();
+}
+
+void PlayScreenTest::grab(const engine::DisplayObject& piece) {
+    press(centreOf(piece));
+}
+
+bool PlayScreenTest::waitUntil(const std::function<bool()>& condition, double ms) {
+    const double end = rt().now() + ms;
+    while (!condition()) {
+        if (rt().now() >= end) return false;
+        step();
+    }
+    return true;
+}
+
+bool PlayScreenTest::isOnScreen(const engine::DisplayObject& piece) {
+    constexpr float reach = 10; // how far in a finger takes a piece at the edge
+    if (piece.isRemoved() || !piece.contentBounds()) return false;
+    const engine::Point centre = centreOf(piece);
+    const engine::VisibleArea area = engine::visibleArea();
+    return centre.x >= area.left + reach && centre.x <= area.right - reach && centre.y >= area.top + reach &&
+           centre.y <= area.bottom - reach;
+}
+
+bool PlayScreenTest::scanByHand(Item& item) {
+    grab(item);
+    if (!item.isFocus()) {
+        release();
+        return false;
+    }
+    auto zone = [&] { return centreOf(*playScreen().scanner()->scanZone()); };
+    auto taken = [&] { return item.isScanned() || playScreen().pendingBarcodeItem().get() == &item; };
+    while (!taken()) {
+        const int hitsBefore = item.scanHitsLeft();
+        slideTo(zone(), slideTime);
+        if (!waitUntil([&] { return taken() || item.scanHitsLeft() < hitsBefore; }, scanWait)) return false;
+        if (taken()) break;
+        // "Scan again": out of the zone while the scanner is off, then through it once more.
+        slideTo({zone().x + 80, zone().y + 40}, slideTime);
+        waitUntil([] { return Scanner::isScannerEnabled(); }, 2 * Scanner::pictureTime);
+    }
+    return true;
+}
+
+bool PlayScreenTest::carryIntoBasket(Item& item) {
+    slideTo(centreOf(*playScreen().basket()->sensor()), 2 * slideTime);
+    const bool taken = waitUntil([&] { return item.isRemoved(); }, settleWait);
+    release();
+    return taken;
+}
+
+void PlayScreenTest::letGoOnBelt(Item& item) {
+    waitUntil(
+        [&] {
+            const engine::Point at = centreOf(item);
+            const engine::Point speed = engine::physics().getLinearVelocity(item);
+            return std::hypot(at.x - m_finger.x, at.y - m_finger.y) < stillDistance &&
+                   std::hypot(speed.x, speed.y) < stillSpeed;
+        },
+        settleWait);
+    release();
+}
+
+bool PlayScreenTest::flingOffScreen(Bomb& bomb) {
+    grab(bomb);
+    if (!bomb.isFocus()) {
+        release();
+        return false;
+    }
+    const engine::VisibleArea area = engine::visibleArea();
+    slideTo({area.right - 1, area.top + 40}, 200);
+    release();
+    return waitUntil([&] { return bomb.isRemoved(); }, 1000);
 }
 
 void PlayScreenTest::markConsole() {

@@ -3,6 +3,7 @@
 #include "scene/game/game.hpp"
 #include "support/game-test.hpp"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -47,6 +48,58 @@ protected:
     // Types the digits on the register's numpad, a tap on each key.
     void typeOnNumpad(const std::string& digits);
 
+    // One finger, as a player's mouse moves it: through the engine's pointer input, a step every frame.
+    // press puts it down, slideTo moves it in a straight line over ms (at least one frame), release
+    // lifts it where it is. A slide of more than the tap slop is never a tap.
+    void press(engine::Point at);
+    void slideTo(engine::Point to, double ms);
+    void release();
+    engine::Point fingerAt() const { return m_finger; }
+    // The finger put down and lifted at one place in one frame: a tap, and a double tap when it comes
+    // within the double-tap time of a tap at that place.
+    void fingerTap(engine::Point at);
+    // Presses on the piece where it is drawn now (its centre).
+    void grab(const engine::DisplayObject& piece);
+    // Steps frames until the condition holds or ms have passed; whether it held.
+    bool waitUntil(const std::function<bool()>& condition, double ms);
+    // Whether the piece's centre is inside the visible area, far enough in for a finger to take it.
+    static bool isOnScreen(const engine::DisplayObject& piece);
+    // Steps frames until a piece of kind T for which `wanted` holds is on screen, at most ms; the first
+    // such piece in the content layer, or nullptr.
+    template <typename T>
+    std::shared_ptr<T> waitForPiece(const std::function<bool(const T&)>& wanted, double ms) {
+        std::shared_ptr<T> found;
+        waitUntil(
+            [&] {
+                for (const auto& child : playScreen().layer("content")->children())
+                    if (auto piece = std::dynamic_pointer_cast<T>(child))
+                        if (isOnScreen(*piece) && wanted(*piece)) {
+                            found = piece;
+                            return true;
+                        }
+                return false;
+            },
+            ms);
+        return found;
+    }
+
+    // A player's moves with a piece, made with the finger above. Each is false when the press missed
+    // the piece (another lay on top) or the piece did not get where it was sent.
+    // Presses on the item and slides it into the scan zone, held there until the scanner has taken
+    // it: scanned, or (a barcode item) parked in the window to wait for its code. A rescan item is
+    // slid out after its first pass, held out while the scanner is off, and slid through again. The
+    // finger stays down: on the scanned item, or where the parked one left it.
+    bool scanByHand(Item& item);
+    // With the finger on a scanned item: slides it down into the basket, holds it there until the
+    // basket has taken it, and lifts the finger.
+    bool carryIntoBasket(Item& item);
+    // With the finger on an item: lets go once it hangs still under the finger (a piece let go on the
+    // move flies on), so that it drops back onto the belt and rides on.
+    void letGoOnBelt(Item& item);
+    // Presses on the bomb and flings it up past the right edge, clear of the basket, and waits until
+    // the screen-bounds detector has taken it.
+    bool flingOffScreen(Bomb& bomb);
+
     // Console lines printed since the mark, in order.
     void markConsole();
     std::vector<std::string> linesSinceMark();
@@ -55,6 +108,8 @@ protected:
 
 private:
     std::size_t m_mark = 0;
+    engine::Point m_finger{};
+    bool m_isFingerDown = false;
 };
 
 } // namespace testing_support
