@@ -190,11 +190,11 @@ protected:
         }
         auto item = std::dynamic_pointer_cast<Item>(next);
         if (!scanByHand(*item)) {
-            release();
+            fingerUp();
             return nullptr;
         }
         if (item->hasBarcode()) {
-            release();
+            fingerUp();
             return item;
         }
         carryIntoBasket(*item);
@@ -250,7 +250,7 @@ TEST_P(PlayPictures, LevelGameWithABarcodeItemWaiting) {
         ASSERT_TRUE(item);
         ASSERT_TRUE(scanByHand(*item));
         if (item->hasBarcode()) {
-            release();
+            fingerUp();
             waiting = item;
         } else {
             letGoOnBelt(*item);

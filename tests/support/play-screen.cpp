@@ -133,10 +133,10 @@ void PlayScreenTest::typeOnNumpad(const std::string& digits) {
     }
 }
 
-void PlayScreenTest::press(engine::Point at) {
+void PlayScreenTest::fingerDown(engine::Point at) {
     m_finger = at;
     m_isFingerDown = true;
-    rt().input().pointer(engine::TouchPhase::began, at.x, at.y, 0, rt().now());
+    press(at.x, at.y);
 }
 
 void PlayScreenTest::slideTo(engine::Point to, double ms) {
@@ -146,23 +146,18 @@ void PlayScreenTest::slideTo(engine::Point to, double ms) {
         step();
         const float t = static_cast<float>(std::min(1.0, (rt().now() - start) / ms));
         m_finger = {from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t};
-        rt().input().pointer(engine::TouchPhase::moved, m_finger.x, m_finger.y, 0, rt().now());
+        moveTo(m_finger.x, m_finger.y);
     } while (rt().now() - start < ms);
 }
 
-void PlayScreenTest::release() {
+void PlayScreenTest::fingerUp() {
     if (!m_isFingerDown) return;
     m_isFingerDown = false;
-    rt().input().pointer(engine::TouchPhase::ended, m_finger.x, m_finger.y, 0, rt().now());
-}
-
-void PlayScreenTest::fingerTap(engine::Point at) {
-    press(at);
-    release();
+    release(m_finger.x, m_finger.y);
 }
 
 void PlayScreenTest::grab(const engine::DisplayObject& piece) {
-    press(centreOf(piece));
+    fingerDown(centreOf(piece));
 }
 
 bool PlayScreenTest::waitUntil(const std::function<bool()>& condition, double ms) {
@@ -186,7 +181,7 @@ bool PlayScreenTest::isOnScreen(const engine::DisplayObject& piece) {
 bool PlayScreenTest::scanByHand(Item& item) {
     grab(item);
     if (!item.isFocus()) {
-        release();
+        fingerUp();
         return false;
     }
     auto zone = [&] { return centreOf(*playScreen().scanner()->scanZone()); };
@@ -206,7 +201,7 @@ bool PlayScreenTest::scanByHand(Item& item) {
 bool PlayScreenTest::carryIntoBasket(Item& item) {
     slideTo(centreOf(*playScreen().basket()->sensor()), 2 * slideTime);
     const bool taken = waitUntil([&] { return item.isRemoved(); }, settleWait);
-    release();
+    fingerUp();
     return taken;
 }
 
@@ -219,18 +214,18 @@ void PlayScreenTest::letGoOnBelt(Item& item) {
                    std::hypot(speed.x, speed.y) < stillSpeed;
         },
         settleWait);
-    release();
+    fingerUp();
 }
 
 bool PlayScreenTest::flingOffScreen(Bomb& bomb) {
     grab(bomb);
     if (!bomb.isFocus()) {
-        release();
+        fingerUp();
         return false;
     }
     const engine::VisibleArea area = engine::visibleArea();
     slideTo({area.right - 1, area.top + 40}, 200);
-    release();
+    fingerUp();
     return waitUntil([&] { return bomb.isRemoved(); }, 1000);
 }
 

@@ -23,9 +23,9 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    // Drops every built screen and goes to a newly built play screen, and returns it once shown; the countdown runs from there.
-    // Without withTutorial, arcade mode's first-use tutorial is off and a level's tutorial counts as
-    // just shown, as on the screen rebuilt after it.
+    // Drops every built screen and goes to a newly built play screen, and returns it once shown; the
+    // countdown runs from there. Without withTutorial, arcade mode's first-use tutorial is off and a level's
+    // tutorial counts as just shown, as on the screen rebuilt after it.
     game::GameScene& openGame(PlayMode mode, int level = 1, bool withTutorial = false);
     // Runs the countdown out: the game clock and the spawn manager run afterwards.
     void finishCountdown();
@@ -48,16 +48,13 @@ protected:
     // Types the digits on the register's numpad, a tap on each key.
     void typeOnNumpad(const std::string& digits);
 
-    // One finger, as a player's mouse moves it: through the engine's pointer input, a step every frame.
-    // press puts it down, slideTo moves it in a straight line over ms (at least one frame), release
+    // One finger, as a player's mouse moves it, through the fixture's pointer: fingerDown puts it
+    // down, slideTo moves it in a straight line over ms (a step every frame, at least one), fingerUp
     // lifts it where it is. A slide of more than the tap slop is never a tap.
-    void press(engine::Point at);
+    void fingerDown(engine::Point at);
     void slideTo(engine::Point to, double ms);
-    void release();
+    void fingerUp();
     engine::Point fingerAt() const { return m_finger; }
-    // The finger put down and lifted at one place in one frame: a tap, and a double tap when it comes
-    // within the double-tap time of a tap at that place.
-    void fingerTap(engine::Point at);
     // Presses on the piece where it is drawn now (its centre).
     void grab(const engine::DisplayObject& piece);
     // Steps frames until the condition holds or ms have passed; whether it held.

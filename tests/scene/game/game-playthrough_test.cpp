@@ -218,11 +218,11 @@ TEST_F(PlaythroughTest, ArcadeGamePlayedByHandEndsInGameOverWithTheBestScoreStor
             ++bonusesTaken;
         } else if (auto item = std::dynamic_pointer_cast<Item>(next)) {
             if (!scanByHand(*item)) {
-                release();
+                fingerUp();
                 continue;
             }
             if (item->hasBarcode()) {
-                release(); // the parked item has left the finger
+                fingerUp(); // the parked item has left the finger
                 const std::string code = item->getBarcode().value();
                 typeOnNumpad(code);
                 ASSERT_TRUE(item->isScanned()) << "code " << code;
@@ -299,17 +299,17 @@ TEST_F(PlaythroughTest, TenRescannedItemsFillTheBasketAndADoubleTapEmptiesIt) {
     EXPECT_TRUE(basket.doubleTapHint()->isVisible());
 
     const engine::Point at = centreOf(*basket.picture());
-    fingerTap(at);
+    tap(at.x, at.y);
     advance(Input::doubleTapMs + 50);
-    fingerTap(at);
+    tap(at.x, at.y);
     advance(600);
     EXPECT_TRUE(basket.isBasketFull()) << "two taps apart are two single taps";
     EXPECT_FALSE(sawLine("Supermarket basket was double-tapped"));
 
     advance(Input::doubleTapMs + 50);
-    fingerTap(at);
+    tap(at.x, at.y);
     advance(100);
-    fingerTap(at);
+    tap(at.x, at.y);
     EXPECT_TRUE(sawLine("Supermarket basket was double-tapped"));
     ASSERT_TRUE(waitUntil([&] { return !basket.isBasketFull(); }, 2000))
         << "the basket goes down and comes back";
