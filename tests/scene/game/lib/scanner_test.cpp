@@ -415,6 +415,37 @@ TEST_F(ScannerTest, ABarcodeItemIsParkedWithoutABodyAndTheScannerStaysOffUntilEn
     rt().input().touch(engine::TouchPhase::ended, posX, posY, 0, rt().now());
 }
 
+TEST_F(ScannerTest, OfTwoBarcodeItemsEnteringInOneStepOnlyTheFirstIsParked) {
+    auto scanner = make();
+    auto first = makeItem(true), second = makeItem(true);
+    first->setPosition(posX - 5, posY);
+    second->setPosition(posX + 5, posY);
+    step(); // both contacts begin in this step
+    step(); // the deferred parking
+    ASSERT_EQ(parked.size(), 1u);
+    Item& parkedItem = *parked[0];
+    Item& leftAlone = parkedItem.x() == first->x() ? *second : *first;
+    EXPECT_FALSE(engine::physics().hasBody(parkedItem));
+    EXPECT_EQ(parkedItem.x(), posX - 2.5f);
+    EXPECT_TRUE(engine::physics().hasBody(leftAlone)) << "the scanner was off when its turn came";
+    EXPECT_NE(leftAlone.x(), posX - 2.5f);
+    EXPECT_FALSE(leftAlone.isScanned());
+    EXPECT_FALSE(Scanner::isScannerEnabled());
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"scan"});
+
+    // A rescan item's first pass switches the scanner off too: a barcode item entering with it waits.
+    Scanner::setEnabled(true);
+    parkedItem.removeSelf();
+    leave(leftAlone);
+    auto rescan = makeItem(false, 2);
+    rescan->setPosition(posX, posY);
+    leftAlone.setPosition(posX, posY);
+    step(2);
+    EXPECT_EQ(rescan->scanHitsLeft(), 1);
+    EXPECT_EQ(parked.size(), 1u);
+    EXPECT_TRUE(engine::physics().hasBody(leftAlone));
+}
+
 TEST_F(ScannerTest, WithTheScannerSwitchOffTheZoneHasNoBodyAndNothingIsScanned) {
     gameConfig().debugSettings.scannerActive = false;
     auto scanner = make();
