@@ -415,6 +415,29 @@ TEST_F(ScannerTest, ABarcodeItemIsParkedWithoutABodyAndTheScannerStaysOffUntilEn
     rt().input().touch(engine::TouchPhase::ended, posX, posY, 0, rt().now());
 }
 
+TEST_F(ScannerTest, TheZoneScansExactlyWithinItsBox) {
+    struct Case {
+        const char* side;
+        float dx, dy; // direction from the zone's centre
+    };
+    const Case sides[] = {{"left", -1, 0}, {"right", 1, 0}, {"above", 0, -1}, {"below", 0, 1}};
+    for (const Case& side : sides)
+        for (float gap : {1.5f, -1.5f}) { // the item's edge this far outside the zone's edge, or inside
+            SCOPED_TRACE(::testing::Message() << side.side << ", gap " << gap);
+            auto scanner = make();
+            auto item = makeItem();
+            const engine::Bounds body = item->contentBounds().value();
+            const float half = side.dx != 0 ? body.width() / 2 : body.height() / 2;
+            const float distance = Scanner::scanZoneSize / 2 + gap + half;
+            item->setPosition(posX + side.dx * distance, posY + side.dy * distance);
+            step(2);
+            EXPECT_EQ(item->isScanned(), gap < 0);
+            item->removeSelf();
+            scanner->removeSelf();
+            step();
+        }
+}
+
 TEST_F(ScannerTest, OfTwoBarcodeItemsEnteringInOneStepOnlyTheFirstIsParked) {
     auto scanner = make();
     auto first = makeItem(true), second = makeItem(true);
