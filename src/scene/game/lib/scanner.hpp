@@ -29,8 +29,8 @@ struct ScannerParams {
 // barcode takes a scan hit (a rescan item's first hit shows "scan again" and switches the scanner off
 // for 500 ms); a barcode item is parked in the window without a body and the scanner stays off until
 // setEnabled(true). The parking waits 1 ms, past the contact event, and happens only while the scanner
-// is still on: of two barcode items entering in one step the second rides on. Built at the origin of the group it is later inserted into; the caller inserts it.
-// Removing it cancels the two sweep timers.
+// is still on: of two barcode items entering in one step the second rides on. Built at the origin of the
+// group it is later inserted into; the caller inserts it. Removing it cancels the two sweep timers.
 class Scanner final : public engine::Group {
 public:
     static constexpr float scanZoneSize = 40;
