@@ -103,6 +103,9 @@ public:
     // Objects that are invisible or fully transparent take no touches unless hit-testable.
     bool isHitTestable() const { return m_hitTestable; }
     void setHitTestable(bool on) { m_hitTestable = on; }
+    // Whether touches and taps may reach the object at all, and a group counts it in its hit test:
+    // not removed, and visible and not fully transparent, or hit-testable.
+    bool takesTouches() const { return !m_removed && ((m_visible && m_alpha > 0) || m_hitTestable); }
 
     const std::string& myName() const { return m_myName; }
     void setMyName(std::string name) { m_myName = std::move(name); }
@@ -137,7 +140,7 @@ public:
     bool dispatchTouch(TouchEvent& event);
     bool dispatchTap(TapEvent& event);
 
-    // Does the content point hit this object (its own box, or for a group any visible child)?
+    // Does the content point hit this object (its own box, or for a group any child that takes touches)?
     virtual bool hitTest(Point content) const;
 
     void setBodyLink(std::shared_ptr<BodyLink> link) { m_body = std::move(link); }
