@@ -55,8 +55,9 @@ void setSystemBars() {
 
 std::shared_ptr<engine::RatePrompt> startRatePrompt() {
     const GameConfig& config = gameConfig();
-    auto prompt = engine::RatePrompt::create(
-        {.iOSAppId = config.storeId.appStoreId, .androidPackage = config.storeId.androidPackageName});
+    auto prompt = engine::RatePrompt::create({.iOSAppId = config.storeId.appStoreId,
+                                              .androidPackage = config.storeId.androidPackageName,
+                                              .look = menu::ratePromptLook()});
     prompt->appLaunched();
     prompt->setAutomaticPrompting(true);
     return prompt;

@@ -377,4 +377,12 @@ TEST_F(StartupTest, MenuPromptsOnTheLaunchThatMakesThePromptDue) {
     EXPECT_EQ((*engine::recordStore().read("rate-prompt.json"))["launches"], 3);
     EXPECT_EQ(engine::scenes().currentName(), menu::sceneName);
     EXPECT_EQ(engine::scenes().overlayName(), engine::RatePrompt::sceneName);
+    // In the game's look, with its texts.
+    const engine::Group& prompt = *engine::scenes().overlay()->view();
+    auto window = std::dynamic_pointer_cast<engine::Image>(testing_support::findByName(prompt, "window"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->path(), "scene/menu/img/window_empty_wide_with_banner.png");
+    auto title = std::dynamic_pointer_cast<engine::Text>(testing_support::findByName(prompt, "title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), translations::get("RateTitle"));
 }

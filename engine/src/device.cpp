@@ -2,12 +2,16 @@
 
 #include "engine/runtime.hpp"
 
+#include <atomic>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <malloc.h>
+#include <mutex>
 #include <spawn.h>
 #include <sys/utsname.h>
 #include <sys/wait.h>
@@ -78,8 +82,15 @@ std::string mailtoUrl(const MailRequest& mail) {
            "&body=" + percentEncode(mail.body);
 }
 
+struct Device::FailedOpens {
+    std::mutex mutex;
+    std::vector<std::string> urls;
+    std::atomic<bool> any{false};
+};
+
 Device::Device(const RuntimeOptions& options, DeviceHooks hooks)
-    : m_hooks(std::move(hooks)), m_profile(DeviceProfile::host()), m_appVersion(options.appVersion),
+    : m_hooks(std::move(hooks)), m_headless(options.headless), m_failedOpens(std::make_shared<FailedOpens>()),
+      m_profile(DeviceProfile::host()), m_appVersion(options.appVersion),
       m_frameRate(options.framesPerSecond),
       m_language(options.language ? *options.language : languageFromEnvironment()) {
     setCurrentTimeSeconds(options.clockSeconds ? *options.clockSeconds
@@ -96,7 +107,13 @@ bool Device::isiPadPro() const {
 
 bool Device::openURL(const std::string& url) {
     if (url.empty() || url.front() == '-' || url.find('\0') != std::string::npos) return false;
-    return launch({"xdg-open", url});
+    if (m_headless && !m_recordLaunches) {
+        print("Headless run --> Not opening " + url);
+        return true;
+    }
+    if (launch({"xdg-open", url})) return true;
+    print("Could not open " + url);
+    return false;
 }
 
 bool Device::openMail(const MailRequest& mail) {
@@ -112,14 +129,45 @@ bool Device::launch(std::vector<std::string> argv) {
     for (auto& argument : argv)
         pointers.push_back(argument.data());
     pointers.push_back(nullptr);
+    // The opener's own messages (a desktop without a browser has many) stay out of the game's console.
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, pointers[0], nullptr, nullptr, pointers.data(), environ) != 0) return false;
+    const int spawned = posix_spawnp(&pid, pointers[0], &files, nullptr, pointers.data(), environ);
+    posix_spawn_file_actions_destroy(&files);
+    if (spawned != 0) return false;
     // The opener may live as long as the browser it starts; reap it without holding up the frame loop.
-    std::thread([pid] {
+    // Its failure is told on the frame loop's thread, by update().
+    std::thread([pid, url = argv.back(), failed = m_failedOpens] {
         int status = 0;
-        waitpid(pid, &status, 0);
+        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0) return;
+        std::lock_guard lock(failed->mutex);
+        failed->urls.push_back(url);
+        failed->any = true;
     }).detach();
     return true;
+}
+
+void Device::update() {
+    if (!m_failedOpens->any.exchange(false)) return;
+    std::vector<std::string> urls;
+    {
+        std::lock_guard lock(m_failedOpens->mutex);
+        urls.swap(m_failedOpens->urls);
+    }
+    for (const std::string& url : urls)
+        print("Could not open " + url);
+}
+
+void Device::print(const std::string& line) const {
+    if (m_hooks.print) {
+        m_hooks.print(line);
+        return;
+    }
+    std::cout << line << '\n';
 }
 
 void Device::requestQuit() {

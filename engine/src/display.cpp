@@ -262,7 +262,7 @@ float Group::height() const {
 bool Group::hitTest(Point content) const {
     if (isRemoved()) return false;
     for (const auto& child : m_children)
-        if (child->isVisible() && child->hitTest(content)) return true;
+        if (child->takesTouches() && child->hitTest(content)) return true;
     return false;
 }
 

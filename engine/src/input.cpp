@@ -7,15 +7,11 @@ namespace engine {
 
 namespace {
 
-bool takesInput(const DisplayObject& object) {
-    return object.isVisible() && !object.isRemoved() && (object.alpha() > 0 || object.isHitTestable());
-}
-
 // Collects, top-down, every object under the point that has a listener of the wanted kind. A group
 // comes after the children it holds, since they are drawn above it.
 void collect(const std::shared_ptr<DisplayObject>& object, Point p, bool forTaps,
              std::vector<std::shared_ptr<DisplayObject>>& out) {
-    if (!takesInput(*object)) return;
+    if (!object->takesTouches()) return;
     if (auto group = std::dynamic_pointer_cast<Group>(object)) {
         const auto& children = group->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) collect(*it, p, forTaps, out);

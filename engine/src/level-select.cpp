@@ -16,6 +16,7 @@ namespace {
 constexpr float missingStarAlpha = 0.3f;
 constexpr float tapGrowScale = 1.2f;
 constexpr double tapGrowTime = 50;
+constexpr float numberWidthShare = 0.8f; // of a tile, for its level number
 
 // An integer member within [low, high], if the record holds one.
 std::optional<int> intIn(const Record& record, const char* key, int low, int high) {
@@ -215,7 +216,8 @@ void LevelSelect::buildTile(Group& page, int level, float x, float y) {
                                 .y = levelNumTextYOffset,
                                 .font = levelNumFontName,
                                 .fontSize = levelNumFontSize,
-                                .align = TextAlign::center};
+                                .align = TextAlign::center,
+                                .maxWidth = width * numberWidthShare};
         std::shared_ptr<Text> number = levelNumEmbossedFont ? EmbossedText::create(tile.get(), params)
                                                             : Text::create(tile.get(), params);
         number->setFillColor(levelNumFontColor);

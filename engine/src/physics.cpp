@@ -20,9 +20,6 @@ constexpr int positionIterations = 3;
 constexpr float radiansPerDegree = std::numbers::pi_v<float> / 180;
 // Below this a box has no area Box2D can give a mass to.
 constexpr float smallestBox = 0.5f; // content units
-// Sensors reach this far past their box, so that a body resting on a surface of the same box (Box2D
-// keeps it a skin's width away and lets it lift a little as it lands) counts as touching them.
-constexpr float sensorReach = 2.0f; // content units
 // Touch joints: a spring of this frequency and damping ratio, at most this many times the body's weight.
 constexpr float touchFrequency = 10; // Hz
 constexpr float touchDamping = 0.7f;
@@ -99,6 +96,7 @@ struct Physics::State final : b2ContactListener {
         Link* link = nullptr;
         BodyType type = BodyType::dynamicBody;
         bool isSensor = false;
+        float sensorReach = 0;       // content units past the box
         float width = 0, height = 0; // content units
         b2Vec2 offset{0, 0};         // box centre in the body's frame, metres
         b2Transform synced;          // the pose last matched with the object
@@ -275,7 +273,7 @@ struct Physics::State final : b2ContactListener {
             if (used == outlineBoxes.size()) outlineBoxes.push_back(Rect::create(outlines.get(), 0, 0, 1, 1));
             Rect& box = *outlineBoxes[used++];
             const Point centre = toContent(record.body->GetWorldPoint(record.offset));
-            const float reach = record.isSensor ? 2 * sensorReach : 0;
+            const float reach = 2 * record.sensorReach;
             Color colour = outlineColor(record.type);
             box.setVisible(true);
             box.setPosition(centre.x, centre.y);
@@ -371,7 +369,8 @@ bool Physics::addBody(DisplayObject& object, const BodyParams& params) {
 
     b2PolygonShape box;
     box.SetAsBox(width / 2 / unitsPerMetre, height / 2 / unitsPerMetre, offset, 0);
-    if (params.isSensor) box.m_radius += sensorReach / unitsPerMetre;
+    // A polygon's radius is the skin around it; a sensor's skin is its reach, none by default.
+    if (params.isSensor) box.m_radius = std::max(0.0f, params.sensorReach) / unitsPerMetre;
     b2FixtureDef fixture;
     fixture.shape = &box;
     fixture.density = params.density;
@@ -390,6 +389,7 @@ bool Physics::addBody(DisplayObject& object, const BodyParams& params) {
     record.link = link.get();
     record.type = params.type;
     record.isSensor = params.isSensor;
+    record.sensorReach = params.isSensor ? std::max(0.0f, params.sensorReach) : 0;
     record.width = width, record.height = height;
     record.offset = offset;
     record.synced = body->GetTransform();

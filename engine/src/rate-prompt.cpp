@@ -16,11 +16,10 @@ namespace engine {
 namespace {
 
 constexpr double closeTime = 200; // ms of the fade that closes the prompt
-constexpr float windowWidth = 300, windowHeight = 170, cornerRadius = 12;
-constexpr float buttonWidth = 84, buttonHeight = 32, buttonSpacing = 94;
+// The plain look, where no pictures are given.
+constexpr float cornerRadius = 12, buttonCornerRadius = 8, borderWidth = 2;
 constexpr Color windowColor{1.0f, 0.973f, 0.906f, 1};
 constexpr Color borderColor{0.353f, 0.275f, 0.196f, 1};
-constexpr Color textColor{0.227f, 0.18f, 0.145f, 1};
 constexpr Color rateColor{0.298f, 0.686f, 0.314f, 1};
 constexpr Color laterColor{0.361f, 0.486f, 0.980f, 1};
 constexpr Color neverColor{0.62f, 0.62f, 0.62f, 1};
@@ -52,9 +51,10 @@ public:
     void create(SceneEvent& event) override {
         auto prompt = m_prompt.lock();
         if (!prompt) return;
-        const RatePromptSettings& settings = prompt->settings();
-        m_font = settings.font;
-        const std::string text = event.params.get<std::string>(RatePrompt::textParam).value_or("");
+        m_look = prompt->settings().look;
+        const RatePromptLook& look = m_look;
+        const RatePromptTexts texts =
+            event.params.get<RatePromptTexts>(RatePrompt::textsParam).value_or(RatePromptTexts{});
         const VisibleArea area = display().visibleArea();
         const float x = display().contentWidth() / 2, y = display().contentHeight() / 2;
 
@@ -63,30 +63,66 @@ public:
         backdrop->addTouchListener([](TouchEvent&) { return true; });
         backdrop->addTapListener([](TapEvent&) { return true; });
 
-        roundedBox(view(), x, y, windowWidth + 4, windowHeight + 4, cornerRadius + 2, borderColor);
-        roundedBox(view(), x, y, windowWidth, windowHeight, cornerRadius, windowColor);
-        auto message = Text::create(view(), {.text = text,
-                                             .x = x,
-                                             .y = y - 22,
-                                             .width = windowWidth - 40,
-                                             .font = settings.font,
-                                             .fontSize = 15,
-                                             .align = TextAlign::center});
-        message->setFillColor(textColor);
-        message->setMyName("text");
+        if (!look.windowImage.empty()) {
+            auto window = Image::create(view(), look.windowImage, look.windowWidth, look.windowHeight);
+            window->setPosition(x, y);
+            window->setMyName("window");
+        } else {
+            roundedBox(view(), x, y, look.windowWidth + 2 * borderWidth, look.windowHeight + 2 * borderWidth,
+                       cornerRadius + borderWidth, borderColor);
+            roundedBox(view(), x, y, look.windowWidth, look.windowHeight, cornerRadius, windowColor)
+                ->setMyName("window");
+        }
+        if (!texts.title.empty())
+            addText("title", texts.title, x, y + look.titleY, 0, look.titleSize, look.titleColor,
+                    look.titleWidth, look.titleHeight);
+        addText("text", texts.message, x, y + look.messageY, look.messageWidth, look.messageSize,
+                look.messageColor, look.messageWidth, look.messageHeight);
 
-        addButton("rate", settings.rateLabel, x - buttonSpacing, y + 48, rateColor, &RatePrompt::rate);
-        addButton("later", settings.laterLabel, x, y + 48, laterColor, &RatePrompt::later);
-        addButton("never", settings.neverLabel, x + buttonSpacing, y + 48, neverColor, &RatePrompt::never);
+        const float row = y + look.buttonsY;
+        addButton("rate", texts.rate, x - look.buttonSpacing, row, rateColor, &RatePrompt::rate);
+        addButton("later", texts.later, x, row, laterColor, &RatePrompt::later);
+        addButton("never", texts.never, x + look.buttonSpacing, row, neverColor, &RatePrompt::never);
     }
 
 private:
+    // A centred text, wrapped to `width` unless it is 0, shrunk to its room.
+    void addText(const std::string& name, const std::string& text, float x, float y, float width, float size,
+                 const Color& color, float roomWidth, float roomHeight) {
+        auto shown = Text::create(view(), {.text = text,
+                                           .x = x,
+                                           .y = y,
+                                           .width = width,
+                                           .font = m_look.font,
+                                           .fontSize = size,
+                                           .align = TextAlign::center,
+                                           .maxWidth = roomWidth,
+                                           .maxHeight = roomHeight});
+        shown->setFillColor(color);
+        shown->setMyName(name);
+    }
+
     void addButton(const std::string& name, const std::string& label, float x, float y, const Color& color,
                    void (RatePrompt::*answer)()) {
-        auto button = roundedBox(view(), x, y, buttonWidth, buttonHeight, 8, color);
+        const RatePromptLook& look = m_look;
+        // A group at the button's centre holding its picture (or box) and its label.
+        std::shared_ptr<Group> button;
+        if (!look.buttonImage.empty()) {
+            button = Group::create(view());
+            button->setPosition(x, y);
+            Image::create(button.get(), look.buttonImage, look.buttonWidth, look.buttonHeight);
+        } else {
+            button = roundedBox(view(), x, y, look.buttonWidth, look.buttonHeight, buttonCornerRadius, color);
+        }
         button->setMyName(name);
-        Text::create(button.get(),
-                     {.text = label, .font = m_font, .fontSize = 12, .align = TextAlign::center});
+        auto text = Text::create(button.get(), {.text = label,
+                                                .font = look.font,
+                                                .fontSize = look.labelSize,
+                                                .align = TextAlign::center,
+                                                .maxWidth = look.buttonWidth * look.labelWidthShare,
+                                                .maxHeight = look.buttonHeight * look.labelHeightShare});
+        text->setFillColor(look.labelColor);
+        text->setMyName("label");
         button->addTapListener([this, answer](TapEvent&) {
             if (m_answered) return true;
             m_answered = true;
@@ -97,7 +133,7 @@ private:
     }
 
     std::weak_ptr<RatePrompt> m_prompt;
-    std::string m_font;
+    RatePromptLook m_look;
     bool m_answered = false;
 };
 
@@ -156,9 +192,9 @@ bool RatePrompt::shouldPrompt() const {
            m_launches >= m_nextPrompt;
 }
 
-void RatePrompt::show(const std::string& text, SceneEffect effect, double time) {
+void RatePrompt::show(const RatePromptTexts& texts, SceneEffect effect, double time) {
     OverlayOptions options{.isModal = true, .effect = effect, .time = time};
-    options.params.set(textParam, text);
+    options.params.set(textsParam, texts);
     scenes().showOverlay(sceneName, std::move(options));
 }
 

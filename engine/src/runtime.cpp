@@ -31,8 +31,10 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     currentRuntime = this;
     m_console = std::make_unique<Console>();
     if (m_options.captureConsole) m_console->startCapture();
-    m_device = std::make_unique<Device>(m_options, DeviceHooks{.clockMs = [this] { return now(); },
-                                                               .requestQuit = [this] { requestQuit(); }});
+    m_device = std::make_unique<Device>(
+        m_options, DeviceHooks{.clockMs = [this] { return now(); },
+                               .requestQuit = [this] { requestQuit(); },
+                               .print = [this](const std::string& line) { m_console->print(line); }});
     m_recordStore = std::make_unique<RecordStore>(m_options.dataDir, m_options.dataFolderName);
     auto later = [this](std::function<void()> fn) { callLater(std::move(fn)); };
     m_translation = std::make_unique<Translation>(m_options.resourceDir);
@@ -110,6 +112,7 @@ void Runtime::step() {
     runListeners(m_systemHooks);
     m_display->update(t);
     m_audio->update(t);
+    m_device->update();
     m_scenes->update(t);
 }
 

@@ -282,31 +282,76 @@ void Text::setFontSize(float size) {
     m_layout.reset();
 }
 
+void Text::setMaxSize(float maxWidth, float maxHeight) {
+    if (maxWidth == m_params.maxWidth && maxHeight == m_params.maxHeight) return;
+    m_params.maxWidth = maxWidth;
+    m_params.maxHeight = maxHeight;
+    m_measured = false;
+    m_layout.reset();
+}
+
+float Text::shownFontSize() const {
+    measure();
+    return m_shownFontSize;
+}
+
+namespace {
+
+// The text in white (tinted when drawn) at a font size of `pixelSize` pixels; null when the font or the
+// rendering fails.
+SDL_Surface* renderText(const TextParams& params, int pixelSize, float scale) {
+    auto* font = static_cast<TTF_Font*>(renderer().font(params.font, pixelSize));
+    if (!font) return nullptr;
+    const SDL_Color white{255, 255, 255, 255};
+    const std::string& text = params.text.empty() ? std::string(" ") : params.text;
+    if (params.width <= 0) return TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    TTF_SetFontWrappedAlign(font, params.align == TextAlign::center  ? TTF_WRAPPED_ALIGN_CENTER
+                                  : params.align == TextAlign::right ? TTF_WRAPPED_ALIGN_RIGHT
+                                                                     : TTF_WRAPPED_ALIGN_LEFT);
+    return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
+                                          static_cast<Uint32>(std::lround(params.width * scale)));
+}
+
+} // namespace
+
 void Text::measure() const {
     const float scale = std::max(1.0f, display().scale());
     if (m_measured && m_layout && m_layout->scale == scale) return;
     if (!m_layout) m_layout = std::make_shared<TextLayout>();
     auto& layout = *m_layout;
-    auto* font = static_cast<TTF_Font*>(renderer().font(m_params.font, static_cast<int>(std::lround(m_params.fontSize * scale))));
     layout = {};
     layout.scale = scale;
     m_measured = true;
     m_measuredWidth = m_params.width;
     m_measuredHeight = m_params.fontSize * 1.2f;
-    if (!font) return;
-    const SDL_Color white{255, 255, 255, 255};
-    const std::string& text = m_params.text.empty() ? std::string(" ") : m_params.text;
-    SDL_Surface* surface = nullptr;
-    if (m_params.width > 0) {
-        TTF_SetFontWrappedAlign(font, m_params.align == TextAlign::center  ? TTF_WRAPPED_ALIGN_CENTER
-                                      : m_params.align == TextAlign::right ? TTF_WRAPPED_ALIGN_RIGHT
-                                                                           : TTF_WRAPPED_ALIGN_LEFT);
-        surface = TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
-                                                 static_cast<Uint32>(std::lround(m_params.width * scale)));
-    } else {
-        surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    m_shownFontSize = m_params.fontSize;
+    const int fullSize = static_cast<int>(std::lround(m_params.fontSize * scale));
+    const auto fits = [&](const SDL_Surface* picture) {
+        return (m_params.maxWidth <= 0 || picture->w / scale <= m_params.maxWidth) &&
+               (m_params.maxHeight <= 0 || picture->h / scale <= m_params.maxHeight);
+    };
+    int shownSize = fullSize;
+    SDL_Surface* surface = renderText(m_params, fullSize, scale);
+    if (surface && !fits(surface)) {
+        // The largest smaller size that fits, or the smallest there is.
+        SDL_FreeSurface(surface);
+        surface = nullptr;
+        int low = 1, high = fullSize - 1;
+        while (low <= high) {
+            const int size = (low + high) / 2;
+            SDL_Surface* candidate = renderText(m_params, size, scale);
+            if (candidate && fits(candidate)) {
+                if (surface) SDL_FreeSurface(surface);
+                surface = candidate, shownSize = size, low = size + 1;
+            } else {
+                if (candidate) SDL_FreeSurface(candidate);
+                high = size - 1;
+            }
+        }
+        if (!surface) surface = renderText(m_params, shownSize = 1, scale);
     }
     if (!surface) return;
+    m_shownFontSize = std::min(m_params.fontSize, shownSize / scale);
     auto picture = std::make_shared<ImageData>();
     picture->surface = surface;
     picture->density = scale;

@@ -13,8 +13,6 @@ namespace buttonFactory {
 namespace {
 
 constexpr const char* imageFolder = "scene/menu/img/";
-constexpr const char* labelFont = "kenvector_future.ttf";
-constexpr float labelFontSize = 13;
 
 // The pictures of one switch: "on" above "off", exactly one of them visible.
 struct SwitchPictures {
@@ -67,8 +65,7 @@ std::shared_ptr<engine::Group> createMenuButton(const std::optional<MenuButtonPa
     const float height = sized ? *params->height : defaultMenuButtonHeight;
 
     auto group = engine::Group::create();
-    auto image =
-        engine::Image::create(group.get(), std::string(imageFolder) + "button_wide.png", width, height);
+    auto image = engine::Image::create(group.get(), menuButtonImage, width, height);
     image->setPosition(params->x, params->y);
     image->setMyName(menuButtonImageName);
 
@@ -78,7 +75,9 @@ std::shared_ptr<engine::Group> createMenuButton(const std::optional<MenuButtonPa
                                                         .y = params->y,
                                                         .font = labelFont,
                                                         .fontSize = labelFontSize,
-                                                        .align = engine::TextAlign::center});
+                                                        .align = engine::TextAlign::center,
+                                                        .maxWidth = width * labelWidthShare,
+                                                        .maxHeight = height * labelHeightShare});
         label->setMyName(menuButtonLabelName);
     }
     return group;

@@ -27,6 +27,12 @@ inline constexpr const char* leaderboardName = "leaderboard";
 inline constexpr const char* leaderboardDisabledName = "leaderboardDisabled";
 
 inline constexpr float defaultMenuButtonWidth = 120, defaultMenuButtonHeight = 40;
+// The wide button's picture and label; the rate prompt is drawn with them too.
+inline constexpr const char* menuButtonImage = "scene/menu/img/button_wide.png";
+inline constexpr const char* labelFont = "kenvector_future.ttf";
+inline constexpr float labelFontSize = 13;
+// The share of the picture its label may take (its face, less a margin); a longer label is shrunk.
+inline constexpr float labelWidthShare = 0.8f, labelHeightShare = 0.7f;
 inline constexpr float defaultButtonWidth = 50;
 
 struct MenuButtonParams {
@@ -38,7 +44,8 @@ struct MenuButtonParams {
 };
 
 // A new group without a parent holding the picture "scene/menu/img/button_wide.png" and, when a text
-// is given, a one-line label over it ("kenvector_future.ttf", size 13, default colour). The caller
+// is given, a one-line label over it ("kenvector_future.ttf", size 13, default colour, smaller where it
+// would not fit the button's face). The caller
 // inserts it into its own group and adds the tap handler. Without params: std::invalid_argument
 // "No button params available".
 std::shared_ptr<engine::Group> createMenuButton(const std::optional<MenuButtonParams>& params);

@@ -2,6 +2,22 @@
 
 namespace screen {
 
+namespace {
+
+// Shares of the window pictures: the title's band or plate, less a margin at its ends.
+constexpr float bannerWidthShare = 0.6f, bannerHeightShare = 0.13f;
+constexpr float plateWidthShare = 0.55f, plateHeightShare = 0.075f;
+
+} // namespace
+
+Room bannerTitleRoom(float windowWidth, float windowHeight) {
+    return {windowWidth * bannerWidthShare, windowHeight * bannerHeightShare};
+}
+
+Room plateTitleRoom(float windowWidth, float windowHeight) {
+    return {windowWidth * plateWidthShare, windowHeight * plateHeightShare};
+}
+
 std::shared_ptr<engine::Rect> veil(engine::Group* parent, float alpha, const std::string& name) {
     const engine::VisibleArea area = engine::display().visibleArea();
     auto rect = engine::Rect::create(parent, area.centerX(), area.centerY(), area.width(), area.height());

@@ -9,6 +9,16 @@
 // Pieces that the screens around play build alike.
 namespace screen {
 
+// The room a text has, in content units (see engine::TextParams::maxWidth and maxHeight).
+struct Room {
+    float width = 0, height = 0;
+};
+
+// The room for a title on the banner of "scene/menu/img/window_empty_wide_with_banner.png", and on
+// the plate of "scene/menu/img/window_empty.png", when the window is shown windowWidth x windowHeight.
+Room bannerTitleRoom(float windowWidth, float windowHeight);
+Room plateTitleRoom(float windowWidth, float windowHeight);
+
 // A black veil over the whole visible area, centred on it, at the given alpha.
 std::shared_ptr<engine::Rect> veil(engine::Group* parent, float alpha, const std::string& name = "backdrop");
 

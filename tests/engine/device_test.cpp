@@ -7,12 +7,16 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 #include <thread>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using engine::Device;
@@ -26,6 +30,13 @@ engine::RuntimeOptions options(std::optional<std::string> language = std::nullop
     result.language = std::move(language);
     result.clockSeconds = clockSeconds;
     result.appVersion = "2.1";
+    return result;
+}
+
+// A device of a windowed run, which starts real programs.
+engine::RuntimeOptions desktop() {
+    engine::RuntimeOptions result = options();
+    result.headless = false;
     return result;
 }
 
@@ -272,7 +283,7 @@ TEST(Device, OpenerProgramGetsTheUrlAsOneArgumentWithoutAShell) {
     environment.set("PATH", path.c_str());
     environment.set("OPENER_OUTPUT", received.c_str());
 
-    Device device(options());
+    Device device(desktop());
     const std::string& url = hostileUrls[2]; // $(touch PWNED)
     std::string combined = url + " ; touch PWNED ; 'x' \"y\"\n`touch PWNED`";
     fs::path oldDirectory = fs::current_path();
@@ -293,10 +304,120 @@ TEST(Device, OpenerProgramGetsTheUrlAsOneArgumentWithoutAShell) {
     EXPECT_FALSE(fs::exists(temp.path() / "PWNED"));
 }
 
+// A stand-in opener on the PATH: it writes to its output and error streams, leaves a mark and ends
+// with the given status.
+class FakeOpener {
+public:
+    explicit FakeOpener(int exitStatus) {
+        std::ofstream out(m_temp.path() / "xdg-open");
+        out << "#!/bin/sh\n"
+               "echo 'xdg-open: no method available for opening' \"$1\"\n"
+               "echo 'xdg-open: no browser found' >&2\n"
+               "touch \"$OPENER_MARK\"\n"
+               "exit "
+            << exitStatus << "\n";
+        out.close();
+        fs::permissions(m_temp.path() / "xdg-open", fs::perms::owner_all);
+        const std::string path =
+            m_temp.path().string() + ":" + (std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin");
+        m_environment.set("PATH", path.c_str());
+        m_environment.set("OPENER_MARK", mark().c_str());
+    }
+    fs::path mark() const { return m_temp.path() / "ran"; }
+    bool waitForMark() const {
+        for (int i = 0; i < 500 && !fs::exists(mark()); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return fs::exists(mark());
+    }
+
+private:
+    TempFolder m_temp;
+    ScopedEnvironment m_environment;
+};
+
+// Sends this process's standard output and error to a file for one scope.
+class CapturedStreams {
+public:
+    CapturedStreams() : m_file(m_temp.path() / "streams") {
+        std::fflush(nullptr);
+        std::cout.flush();
+        std::cerr.flush();
+        m_savedOut = ::dup(STDOUT_FILENO);
+        m_savedErr = ::dup(STDERR_FILENO);
+        const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDOUT_FILENO);
+        ::dup2(fd, STDERR_FILENO);
+        ::close(fd);
+    }
+    // Puts the streams back and gives what was written meanwhile.
+    std::string end() {
+        if (m_savedOut >= 0) {
+            std::fflush(nullptr);
+            std::cout.flush();
+            ::dup2(m_savedOut, STDOUT_FILENO);
+            ::dup2(m_savedErr, STDERR_FILENO);
+            ::close(m_savedOut);
+            ::close(m_savedErr);
+            m_savedOut = m_savedErr = -1;
+        }
+        return testing_support::readFile(m_file);
+    }
+    ~CapturedStreams() { end(); }
+
+private:
+    TempFolder m_temp;
+    fs::path m_file;
+    int m_savedOut = -1, m_savedErr = -1;
+};
+
+TEST(Device, OpenerOutputGoesNowhereAndAFailureIsOneLineOfTheGame) {
+    for (int exitStatus : {3, 0}) {
+        SCOPED_TRACE(exitStatus);
+        FakeOpener opener(exitStatus);
+        std::vector<std::string> lines;
+        Device device(desktop(), {.print = [&](const std::string& line) { lines.push_back(line); }});
+        CapturedStreams streams;
+        const bool started = device.openURL("https://example.org/privacy");
+        const bool ran = opener.waitForMark();
+        // The failure is told by the frame loop's update, once the opener has ended.
+        for (int i = 0; i < (exitStatus != 0 ? 200 : 20) && lines.empty(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            device.update();
+        }
+        const std::string written = streams.end();
+        EXPECT_TRUE(started);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(written, "") << "the opener's messages reached the console";
+        if (exitStatus != 0) {
+            EXPECT_EQ(lines, std::vector<std::string>{"Could not open https://example.org/privacy"});
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+        device.update();
+        EXPECT_LE(lines.size(), 1u);
+    }
+}
+
 TEST(Device, MissingOpenerProgramIsReported) {
     TempFolder temp;
     ScopedEnvironment environment;
     environment.set("PATH", temp.path().c_str());
-    Device device(options());
+    std::vector<std::string> lines;
+    Device device(desktop(), {.print = [&](const std::string& line) { lines.push_back(line); }});
     EXPECT_FALSE(device.openURL("https://example.org/"));
+    EXPECT_EQ(lines, std::vector<std::string>{"Could not open https://example.org/"});
+}
+
+TEST(Device, HeadlessRunStartsNothingAndPrintsTheRequest) {
+    FakeOpener opener(0);
+    std::vector<std::string> lines;
+    Device device(options(), {.print = [&](const std::string& line) { lines.push_back(line); }});
+    const engine::MailRequest mail{.to = "feedback@example.org", .subject = "Hi", .body = "Hello"};
+    EXPECT_TRUE(device.openURL("https://example.org/privacy"));
+    EXPECT_TRUE(device.openMail(mail));
+    EXPECT_EQ(lines, (std::vector<std::string>{"Headless run --> Not opening https://example.org/privacy",
+                                               "Headless run --> Not opening " + engine::mailtoUrl(mail)}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(opener.mark())) << "an opener was started";
+    EXPECT_TRUE(device.launches().empty());
 }

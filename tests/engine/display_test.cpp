@@ -90,6 +90,61 @@ TEST_F(DisplayTest, ObjectCountCoversTheWholeTree) {
     EXPECT_EQ(engine::display().countObjects(), before + 3);
 }
 
+TEST_F(DisplayTest, TextShrinksEvenlyToItsRoomAndIsNeverEnlarged) {
+    auto full = engine::Text::create(nullptr, {.text = "Zurück zum Menü", .fontSize = 13});
+    const float width = full->width(), height = full->height();
+    ASSERT_GT(width, 60);
+    struct Case {
+        const char* what;
+        float maxWidth, maxHeight;
+        float expectedShare; // of the full size, within a pixel of the font
+    };
+    const Case cases[] = {
+        {"roomy", 2 * width, 2 * height, 1},
+        {"too narrow", 0.7f * width, 0, 0.7f},
+        {"too low", 0, 0.5f * height, 0.5f},
+        {"both, the width decides", 0.6f * width, 0.9f * height, 0.6f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto text = engine::Text::create(
+            nullptr,
+            {.text = "Zurück zum Menü", .fontSize = 13, .maxWidth = c.maxWidth, .maxHeight = c.maxHeight});
+        if (c.maxWidth > 0) {
+            EXPECT_LE(text->width(), c.maxWidth);
+        }
+        if (c.maxHeight > 0) {
+            EXPECT_LE(text->height(), c.maxHeight);
+        }
+        const float share = text->shownFontSize() / 13;
+        EXPECT_NEAR(share, c.expectedShare, 0.05f);
+        // Evenly: the width and the height shrink alike, and by no more than is needed.
+        EXPECT_NEAR(text->width() / width, share, 0.06f);
+        EXPECT_NEAR(text->height() / height, share, 0.1f);
+        EXPECT_FLOAT_EQ(text->fontSize(), 13) << "the asked size stays";
+    }
+
+    // The room is kept across changes of the text; without a room the full size is back.
+    auto label = engine::Text::create(nullptr, {.text = "Back", .fontSize = 13, .maxWidth = 0.7f * width});
+    EXPECT_FLOAT_EQ(label->shownFontSize(), 13);
+    label->setText("Zurück zum Menü");
+    EXPECT_LE(label->width(), 0.7f * width);
+    label->setMaxSize(0, 0);
+    EXPECT_FLOAT_EQ(label->width(), width);
+
+    // A wrapped text keeps its width and fits its height, taking fewer lines at a smaller size.
+    const std::string sentence = "A rather long sentence that needs three or four lines of this width";
+    auto wrapped = engine::Text::create(nullptr, {.text = sentence, .width = 100, .fontSize = 14});
+    auto fitted =
+        engine::Text::create(nullptr, {.text = sentence, .width = 100, .fontSize = 14, .maxHeight = 40});
+    ASSERT_GT(wrapped->height(), 40);
+    EXPECT_FLOAT_EQ(fitted->width(), 100);
+    EXPECT_LE(fitted->height(), 40);
+    EXPECT_LT(fitted->shownFontSize(), 14);
+    EXPECT_GT(fitted->shownFontSize(), 14 * 40 / wrapped->height())
+        << "fewer lines than shrinking the picture";
+}
+
 TEST_F(DisplayTest, TextHasAMeasuredSizeAndWrapsToItsWidth) {
     auto line = engine::Text::create(engine::stage(), {.text = "Checkout", .fontSize = 20});
     EXPECT_GT(line->width(), 40);

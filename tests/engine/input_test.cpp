@@ -38,6 +38,55 @@ TEST_F(InputTest, HiddenAndTransparentObjectsGetNoTouches) {
     EXPECT_EQ(log, (std::vector<std::string>{"below:began"}));
 }
 
+TEST_F(InputTest, HitTestableObjectsTakeTouchesHiddenOrTransparent) {
+    std::vector<std::string> log;
+    auto hidden = box(100, 100, log, "hidden", false);
+    hidden->setVisible(false);
+    hidden->setHitTestable(true);
+    auto clear = box(100, 100, log, "clear", false);
+    clear->setAlpha(0);
+    clear->setHitTestable(true);
+    engine::input().touch(TouchPhase::began, 100, 100, 0, 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"clear:began", "hidden:began"}));
+}
+
+// A group is hit where one of its children takes touches: not over a transparent or hidden child
+// unless that child is hit-testable, as for single objects.
+TEST_F(InputTest, GroupIsHitOnlyWhereAChildTakesTouches) {
+    struct Case {
+        const char* child;
+        bool hidden, transparent, hitTestable;
+        bool hit;
+    };
+    const Case cases[] = {
+        {"shown", false, false, false, true},
+        {"transparent", false, true, false, false},
+        {"hidden", true, false, false, false},
+        {"transparent, hit-testable", false, true, true, true},
+        {"hidden, hit-testable", true, false, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.child);
+        auto group = engine::Group::create(engine::stage());
+        engine::Rect::create(group.get(), 100, 100, 40, 40); // a shown child elsewhere
+        auto child = engine::Rect::create(group.get(), 300, 100, 40, 40);
+        child->setVisible(!c.hidden);
+        child->setAlpha(c.transparent ? 0 : 1);
+        child->setHitTestable(c.hitTestable);
+        int touches = 0, taps = 0;
+        group->addTouchListener([&](engine::TouchEvent&) { return ++touches, true; });
+        group->addTapListener([&](engine::TapEvent&) { return ++taps, true; });
+        engine::input().touch(TouchPhase::began, 300, 100, 0, 0);
+        engine::input().touch(TouchPhase::ended, 300, 100, 0, 10);
+        engine::input().tap(300, 100, 1, 10);
+        EXPECT_EQ(touches, c.hit ? 2 : 0);
+        EXPECT_EQ(taps, c.hit ? 1 : 0);
+        EXPECT_EQ(group->hitTest({300, 100}), c.hit);
+        EXPECT_TRUE(group->hitTest({100, 100}));
+        group->removeSelf();
+    }
+}
+
 TEST_F(InputTest, FocusSendsEveryLaterPhaseToOneObject) {
     std::vector<std::string> log;
     auto dragged = engine::Rect::create(engine::stage(), 100, 100, 40, 40);

@@ -22,6 +22,11 @@ namespace {
 constexpr BodyParams piece{.density = 1, .friction = 0.3f, .bounce = 0.1f, .categoryBits = 1, .maskBits = 14};
 constexpr BodyParams surface{.type = BodyType::staticBody, .categoryBits = 2, .maskBits = 1};
 constexpr BodyParams sensor{.type = BodyType::staticBody, .isSensor = true, .categoryBits = 2, .maskBits = 1};
+constexpr BodyParams beltSensor{.type = BodyType::staticBody,
+                                .isSensor = true,
+                                .sensorReach = BodyParams::restingContactReach,
+                                .categoryBits = 2,
+                                .maskBits = 1};
 
 struct Seen {
     std::string who;
@@ -276,7 +281,7 @@ TEST_F(PhysicsTest, PieceRidingASurfaceStaysInContactWithTheSensorOnIt) {
         auto belt = box("surface", 240, 200, 480, 10); // top at 195
         auto beltSensor = box("sensor", 240, 200, 480, 10);
         world.addBody(*belt, surface);
-        world.addBody(*beltSensor, sensor);
+        world.addBody(*beltSensor, ::beltSensor);
         watch(*beltSensor);
         auto rider = box("piece", 40, 195 - 32 - c.dropHeight, 64, 64);
         BodyParams params = piece;
@@ -302,6 +307,35 @@ TEST_F(PhysicsTest, PieceRidingASurfaceStaysInContactWithTheSensorOnIt) {
         beltSensor->removeSelf();
         rider->removeSelf();
     }
+}
+
+TEST_F(PhysicsTest, SensorIsExactlyItsBoxUnlessItIsToldToReachFurther) {
+    world.setGravity(0, 0);
+    struct Case {
+        float gap;   // from the piece's edge to the sensor's, negative where they overlap
+        float reach; // the sensor's
+        bool touches;
+    };
+    const Case cases[] = {{-0.5f, 0, true}, {1, 0, false},    {1.5f, 0, false},
+                          {1.5f, 2, true},  {-0.5f, 2, true}, {3, 2, false}};
+    for (const Case& c : cases)
+        for (bool beside : {true, false}) { // beside the sensor's right edge, or below its bottom edge
+            SCOPED_TRACE(::testing::Message()
+                         << "gap " << c.gap << ", reach " << c.reach << (beside ? ", right" : ", below"));
+            seen.clear();
+            auto zone = box("zone", 200, 150, 40, 40);
+            BodyParams params = sensor;
+            params.sensorReach = c.reach;
+            world.addBody(*zone, params);
+            watch(*zone);
+            const float offset = 20 + c.gap + 15;
+            auto rider = box("piece", beside ? 200 + offset : 200, beside ? 150 : 150 + offset, 30, 30);
+            world.addBody(*rider, piece);
+            step(2);
+            EXPECT_EQ(count("zone", CollisionPhase::began), c.touches ? 1 : 0);
+            zone->removeSelf();
+            rider->removeSelf();
+        }
 }
 
 TEST_F(PhysicsTest, GoneBodiesEndNoContactThatAListenerSees) {

@@ -71,7 +71,7 @@ protected:
     }
     void openOverMenu(RatePrompt& prompt) {
         engine::scenes().gotoScene("menu");
-        prompt.show("Do you like this game? Please rate it!");
+        prompt.show({.message = "Do you like this game? Please rate it!"});
         advance(250);
     }
 
@@ -162,6 +162,73 @@ TEST_F(RatePromptTest, ModalPromptShowsTheTextAndLetsNoTapThrough) {
     EXPECT_EQ(engine::scenes().overlayName(), RatePrompt::sceneName);
     EXPECT_TRUE(urls.empty());
     EXPECT_TRUE(engine::renderer().screenshot(testing_support::outputDir() / "rate-prompt.png"));
+}
+
+TEST_F(RatePromptTest, PromptIsDrawnInTheGivenLookWithTheGivenTexts) {
+    engine::RatePromptSettings given = settings();
+    given.look = {.windowImage = "scene/menu/img/window_empty_wide_with_banner.png",
+                  .windowWidth = 380,
+                  .windowHeight = 230,
+                  .buttonImage = "scene/menu/img/button_wide.png",
+                  .buttonWidth = 96,
+                  .buttonHeight = 33,
+                  .buttonSpacing = 104,
+                  .buttonsY = 50,
+                  .font = "kenvector_future.ttf",
+                  .titleY = -95,
+                  .labelSize = 13};
+    auto prompt =
+        RatePrompt::create(given, {.store = store.get(), .openURL = [](const std::string&) { return true; }});
+    engine::scenes().gotoScene("menu");
+    prompt->show({.title = "Quillbery bewerten",
+                  .message = "Macht dir Quillbery Spaß?",
+                  .rate = "Jetzt sofort bewerten",
+                  .later = "Später",
+                  .never = "Nie"});
+    advance(250);
+
+    auto window = std::dynamic_pointer_cast<engine::Image>(promptObject("window"));
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->path(), "scene/menu/img/window_empty_wide_with_banner.png");
+    EXPECT_FLOAT_EQ(window->width(), 380);
+    EXPECT_FLOAT_EQ(window->height(), 230);
+    auto title = std::dynamic_pointer_cast<engine::Text>(promptObject("title"));
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), "Quillbery bewerten");
+    EXPECT_NEAR(title->y(), 160 - 95, 0.01);
+    EXPECT_EQ(std::dynamic_pointer_cast<engine::Text>(promptObject("text"))->text(),
+              "Macht dir Quillbery Spaß?");
+
+    struct Case {
+        const char* button;
+        const char* label;
+        float x;
+    };
+    for (const Case& c : {Case{"rate", "Jetzt sofort bewerten", 240 - 104}, Case{"later", "Später", 240},
+                          Case{"never", "Nie", 240 + 104}}) {
+        SCOPED_TRACE(c.button);
+        auto button = std::dynamic_pointer_cast<engine::Group>(promptObject(c.button));
+        ASSERT_NE(button, nullptr);
+        auto picture = std::dynamic_pointer_cast<engine::Image>(button->child(0));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->path(), "scene/menu/img/button_wide.png");
+        auto label = std::dynamic_pointer_cast<engine::Text>(findByName(*button, "label"));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text(), c.label);
+        EXPECT_EQ(label->font(), "kenvector_future.ttf");
+        const auto face = picture->contentBounds().value(), text = label->contentBounds().value();
+        EXPECT_NEAR((face.xMin + face.xMax) / 2, c.x, 0.01);
+        EXPECT_NEAR((face.yMin + face.yMax) / 2, 160 + 50, 0.01);
+        EXPECT_NEAR((text.xMin + text.xMax) / 2, c.x, 0.01);
+        EXPECT_LE(text.width(), 0.85f * 96 + 0.01f) << "a long label is shrunk to its button";
+    }
+    EXPECT_LT(std::dynamic_pointer_cast<engine::Text>(
+                  findByName(*promptObject("rate")->as<engine::Group>(), "label"))
+                  ->shownFontSize(),
+              13);
+    tapObject("later");
+    advance(250);
+    EXPECT_EQ(prompt->answer(), RateAnswer::later);
 }
 
 TEST_F(RatePromptTest, EachButtonAnswersOnceAndClosesThePrompt) {

@@ -126,6 +126,35 @@ TEST_F(ButtonFactoryTest, MenuButtonLabelIsCentredOnThePictureAndOptional) {
     EXPECT_NE(std::dynamic_pointer_cast<engine::Image>(bare->child(0)), nullptr);
 }
 
+TEST_F(ButtonFactoryTest, LabelTooLongForTheButtonIsShrunkToItsFaceAndAShortOneKeepsItsSize) {
+    struct Case {
+        const char* text;
+        std::optional<float> width, height;
+        bool shrunk;
+    };
+    const Case cases[] = {
+        {"Resume", std::nullopt, std::nullopt, false},
+        {"Zurück zum Menü", std::nullopt, std::nullopt, true},
+        {"Zurück zum Menü", 200.0f, 40.0f, false},
+        {"Resume", 50.0f, 20.0f, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.text << " on " << c.width.value_or(120));
+        auto button = buttonFactory::createMenuButton(
+            {.x = 240, .y = 160, .width = c.width, .height = c.height, .text = c.text});
+        host->insert(button);
+        auto label = std::dynamic_pointer_cast<engine::Text>(button->child(1));
+        ASSERT_NE(label, nullptr);
+        const auto picture = *button->child(0)->contentBounds();
+        const auto text = *label->contentBounds();
+        EXPECT_LE(text.width(), 0.8f * picture.width() + 0.01f);
+        EXPECT_LE(text.height(), 0.7f * picture.height() + 0.01f);
+        EXPECT_EQ(label->shownFontSize() < 13, c.shrunk) << label->shownFontSize();
+        EXPECT_NEAR((text.xMin + text.xMax) / 2, 240, 0.01);
+        button->removeSelf();
+    }
+}
+
 TEST_F(ButtonFactoryTest, BuildersRefuseAMissingRecordOrGroup) {
     auto message = [](auto&& build) -> std::string {
         try {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -42,12 +43,15 @@ std::string mailtoUrl(const MailRequest& mail);
 struct DeviceHooks {
     std::function<double()> clockMs{};   // the virtual clock in ms; without it the clock stands at 0
     std::function<void()> requestQuit{}; // asks the frame loop to end
+    // Prints one console line; without it lines go to standard output.
+    std::function<void(const std::string& line)> print{};
 };
 
 // Device and system services. Owned by the runtime; reach it through engine::device().
 class Device {
 public:
-    // Takes the app version, frame rate, language override and start time from the options. Without a
+    // Takes the app version, frame rate, language override, start time and whether the run is headless
+    // from the options. Without a
     // language override the language comes from LC_ALL, LC_MESSAGES or LANG (the first that is set),
     // "en" when none names one.
     explicit Device(const RuntimeOptions& options, DeviceHooks hooks = {});
@@ -73,10 +77,15 @@ public:
     void setSystemBarMode(SystemBarMode mode) { m_systemBarMode = mode; }
     SystemBarMode systemBarMode() const { return m_systemBarMode; }
 
-    // Hand the URL to `xdg-open` as one argument (no shell). False for an empty URL, one starting with
-    // '-' or holding a NUL, or when the program could not be started.
+    // Hand the URL to `xdg-open` as one argument (no shell), its input and output on /dev/null. When
+    // the opener cannot be started (false) or ends with an error (told at a later update()), the
+    // line "Could not open " + url is printed. A headless device starts nothing and prints
+    // "Headless run --> Not opening " + url instead. False for an empty URL, one starting with '-' or
+    // holding a NUL, or when the program could not be started.
     bool openURL(const std::string& url);
     bool openMail(const MailRequest& mail);
+    // Once a frame: prints the failures of openers that have ended since the last call.
+    void update();
     // Tests: from now on keep the argument vectors instead of starting programs.
     void recordLaunches() { m_recordLaunches = true; }
     const std::vector<std::vector<std::string>>& launches() const { return m_launches; }
@@ -103,9 +112,15 @@ public:
     void setLanguage(std::string code) { m_language = std::move(code); }
 
 private:
+    // Openers that ended with an error, filled by the threads that wait for them.
+    struct FailedOpens;
+
     bool launch(std::vector<std::string> argv);
+    void print(const std::string& line) const;
 
     DeviceHooks m_hooks;
+    bool m_headless = false;
+    std::shared_ptr<FailedOpens> m_failedOpens;
     DeviceProfile m_profile;
     std::string m_appVersion;
     int m_frameRate = 60;

@@ -103,6 +103,9 @@ public:
     // Objects that are invisible or fully transparent take no touches unless hit-testable.
     bool isHitTestable() const { return m_hitTestable; }
     void setHitTestable(bool on) { m_hitTestable = on; }
+    // Whether touches and taps may reach the object at all, and a group counts it in its hit test:
+    // not removed, and visible and not fully transparent, or hit-testable.
+    bool takesTouches() const { return !m_removed && ((m_visible && m_alpha > 0) || m_hitTestable); }
 
     const std::string& myName() const { return m_myName; }
     void setMyName(std::string name) { m_myName = std::move(name); }
@@ -137,7 +140,7 @@ public:
     bool dispatchTouch(TouchEvent& event);
     bool dispatchTap(TapEvent& event);
 
-    // Does the content point hit this object (its own box, or for a group any visible child)?
+    // Does the content point hit this object (its own box, or for a group any child that takes touches)?
     virtual bool hitTest(Point content) const;
 
     void setBodyLink(std::shared_ptr<BodyLink> link) { m_body = std::move(link); }
@@ -363,6 +366,10 @@ struct TextParams {
     std::string font;         // a font file of the resource folder; empty for the system font
     float fontSize = 14;      // content units
     TextAlign align = TextAlign::left;
+    // The room the text has, in content units (0: no limit). A text whose lines would be wider or
+    // taller is shown at the largest smaller font size at which they fit, the whole text alike; it is
+    // never enlarged. A wrapped text keeps its width and may then take fewer lines.
+    float maxWidth = 0, maxHeight = 0;
 };
 
 struct TextLayout;
@@ -374,6 +381,10 @@ public:
     void setText(std::string text);
     float fontSize() const { return m_params.fontSize; }
     void setFontSize(float size);
+    // See TextParams::maxWidth and maxHeight.
+    void setMaxSize(float maxWidth, float maxHeight);
+    // The size the text is shown at: fontSize, or smaller where it had to fit its room.
+    float shownFontSize() const;
     const std::string& font() const { return m_params.font; }
     TextAlign align() const { return m_params.align; }
 
@@ -389,7 +400,7 @@ protected:
     void measure() const;
 
     TextParams m_params;
-    mutable float m_measuredWidth = 0, m_measuredHeight = 0;
+    mutable float m_measuredWidth = 0, m_measuredHeight = 0, m_shownFontSize = 0;
     mutable bool m_measured = false;
     mutable std::shared_ptr<TextLayout> m_layout;
 };

@@ -18,7 +18,11 @@ struct BodyParams {
     float density = 1;     // kg per square metre
     float friction = 0.3f; // 0..1
     float bounce = 0.2f;   // restitution, 0..1
-    bool isSensor = false; // reports contacts, stops nothing; reaches 2 units past its box
+    bool isSensor = false; // reports contacts, stops nothing
+    // Sensors only: how far the sensor reaches past its box on every side, in content units; 0 is
+    // exactly the box. restingContactReach makes a body resting on a solid box of the sensor's size
+    // count as touching the sensor for as long as it rests there.
+    float sensorReach = 0;
     std::uint16_t categoryBits = 0x0001;
     std::uint16_t maskBits = 0xFFFF;
     // The body's box, centred on the object's picture. Unset: the object's size as shown (its width
@@ -28,6 +32,10 @@ struct BodyParams {
     float gravityScale = 1;
     // Dynamic bodies never sleep unless allowed, so that resting ones keep reporting contacts.
     bool isSleepingAllowed = false;
+
+    // The world keeps a resting body a skin's width off the surface under it, and lets it lift a
+    // little as it lands; a sensor over that surface must reach this far to keep touching it.
+    static constexpr float restingContactReach = 2; // content units
 };
 
 enum class CollisionPhase { began, ended };

@@ -65,7 +65,8 @@ public:
     double frameDuration() const { return 1000.0 / m_options.framesPerSecond; }
 
     // One frame: deferred calls, timers, per-frame listeners, transitions, physics, system hooks,
-    // sprites, audio, the scene manager's pending switches, then drawing when a window is open.
+    // sprites, audio, the device's reports, the scene manager's pending switches, then drawing when a
+    // window is open.
     void step();
     // Steps whole frames until at least `ms` more virtual time has passed.
     void advance(double ms);

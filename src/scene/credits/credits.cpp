@@ -15,6 +15,7 @@ namespace {
 constexpr float backdropAlpha = 0.4f;
 constexpr float versionFontSize = 10;
 constexpr float versionOffsetFromTop = 13;
+constexpr float textMargin = 10;      // from the visible area's sides
 constexpr double closeFadeTime = 200; // ms
 
 } // namespace
@@ -34,7 +35,8 @@ void CreditsScene::create(engine::SceneEvent&) {
     auto version = engine::Text::create(group.get(), {.text = "Version " + gameConfig().versionNumber,
                                                       .x = area.centerX(),
                                                       .y = area.top + versionOffsetFromTop,
-                                                      .fontSize = versionFontSize});
+                                                      .fontSize = versionFontSize,
+                                                      .maxWidth = area.width() - 2 * textMargin});
     version->setMyName("version");
 
     m_receiptHiddenY = area.bottom + m_receiptHeight;

@@ -32,6 +32,7 @@ constexpr float buttonRowOffsetY = 45;
 // Restart sits this far left of the leaderboard button, exit this far right.
 constexpr float buttonSpacing = 60;
 constexpr float receiptWidth = 250, receiptHeight = 50;
+constexpr float receiptTextShare = 0.85f; // of the receipt, for the score: the paper inside its torn edges
 constexpr float buttonSize = 50;
 constexpr float titleFontSize = 13, scoreFontSize = 20;
 
@@ -89,12 +90,15 @@ void GameOverScene::create(engine::SceneEvent& event) {
     window->setPosition(centerX, centerY);
     window->setMyName(windowName);
 
+    const screen::Room titleRoom = screen::bannerTitleRoom(windowWidth, windowHeight);
     auto title = engine::Text::create(group.get(), {.text = translations::get("Game Over"),
                                                     .x = centerX,
                                                     .y = centerY + titleOffsetY,
                                                     .font = "kenvector_future.ttf",
                                                     .fontSize = titleFontSize,
-                                                    .align = engine::TextAlign::center});
+                                                    .align = engine::TextAlign::center,
+                                                    .maxWidth = titleRoom.width,
+                                                    .maxHeight = titleRoom.height});
     title->setFillColor({1, 1, 1, 1});
     title->setMyName(titleName);
 
@@ -108,7 +112,9 @@ void GameOverScene::create(engine::SceneEvent& event) {
                                                          .y = receipt->y(),
                                                          .font = "Open_24_Display_St.ttf",
                                                          .fontSize = scoreFontSize,
-                                                         .align = engine::TextAlign::center});
+                                                         .align = engine::TextAlign::center,
+                                                         .maxWidth = receiptWidth * receiptTextShare,
+                                                         .maxHeight = receiptHeight * receiptTextShare});
     scoreLabel->setFillColor({0, 0, 0, 1});
     scoreLabel->setMyName(scoreName);
 

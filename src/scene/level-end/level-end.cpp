@@ -40,6 +40,7 @@ constexpr float sideStarOffsetX = 54, sideStarOffsetY = 14;
 constexpr float middleStarOffsetY = -5;
 constexpr float receiptOffsetY = 55;
 constexpr float receiptWidth = 230, receiptHeight = 70;
+constexpr float receiptTextShare = 0.85f; // of the receipt's width: the paper inside its torn edges
 constexpr float resultLineAboveReceipt = 20;
 constexpr float resultFontSize = 12;
 constexpr float timeLineBelowResult = 30;
@@ -64,13 +65,16 @@ std::shared_ptr<engine::Image> picture(engine::Group& parent, const char* path, 
 }
 
 std::shared_ptr<engine::Text> label(engine::Group& parent, std::string text, float x, float y,
-                                    const char* font, float size, engine::Color colour, const char* name) {
+                                    const char* font, float size, engine::Color colour, const char* name,
+                                    screen::Room room) {
     auto line = engine::Text::create(&parent, {.text = std::move(text),
                                                .x = x,
                                                .y = y,
                                                .font = font,
                                                .fontSize = size,
-                                               .align = engine::TextAlign::center});
+                                               .align = engine::TextAlign::center,
+                                               .maxWidth = room.width,
+                                               .maxHeight = room.height});
     line->setFillColor(colour);
     line->setMyName(name);
     return line;
@@ -117,7 +121,8 @@ void LevelEndScene::create(engine::SceneEvent& event) {
     picture(*group, "scene/menu/img/window_empty_wide_with_banner.png", windowSize, windowSize, wx, wy,
             "window");
     label(*group, translations::get(m_completed ? "Level Complete" : "Level Failed"), wx, wy + titleOffsetY,
-          "kenvector_future.ttf", titleFontSize, engine::colors::white, "title");
+          "kenvector_future.ttf", titleFontSize, engine::colors::white, "title",
+          screen::bannerTitleRoom(windowSize, windowSize));
 
     const float sx = wx, sy = wy + starBackgroundOffsetY;
     picture(*group, "scene/level-end/img/star_background.png", starBackgroundWidth, starBackgroundHeight, sx,
@@ -136,13 +141,15 @@ void LevelEndScene::create(engine::SceneEvent& event) {
     const float ry = wy + receiptOffsetY;
     picture(*group, "scene/game-over/img/receipt_score.png", receiptWidth, receiptHeight, wx, ry, "receipt");
     const float resultY = ry - resultLineAboveReceipt;
+    const screen::Room receiptLineRoom{receiptWidth * receiptTextShare, 0};
     label(*group,
           engine::concat("Level ", level, " ", translations::get(m_completed ? "Completed" : "Failed")), wx,
-          resultY, "MODES___.ttf", resultFontSize, engine::colors::black, "resultLine");
+          resultY, "MODES___.ttf", resultFontSize, engine::colors::black, "resultLine", receiptLineRoom);
     label(*group,
           m_completed ? translations::get("Level Time") + progress->gameplayTime
                       : translations::get("Level Game Over"),
-          wx, resultY + timeLineBelowResult, "MODES___.ttf", timeFontSize, engine::colors::black, "timeLine");
+          wx, resultY + timeLineBelowResult, "MODES___.ttf", timeFontSize, engine::colors::black, "timeLine",
+          receiptLineRoom);
 
     std::weak_ptr<LevelEndScene> self = weak_from_this();
     auto button = [&](const char* path, float x, const char* name, void (LevelEndScene::*handler)()) {

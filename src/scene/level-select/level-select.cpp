@@ -42,10 +42,9 @@ void LevelSelectScene::hide(engine::SceneEvent& event) {
 void LevelSelectScene::addBackButton() {
     const engine::VisibleArea area = engine::display().visibleArea();
     auto button = engine::Image::create(view(), backButtonImage, backButtonSize, backButtonSize);
-    // y counts the top edge twice: on screens taller than the content area (top < 0) the button stands
-    // higher than 20 below the edge, on a 4:3 screen at the edge itself until the tablet drop.
+    // Measured from the visible area's edges, so it stands wholly on screen whatever its shape.
     button->setPosition(area.left + backButtonInset,
-                        2 * area.top + backButtonInset + (m_isTablet ? tabletDrop : 0));
+                        area.top + backButtonInset + (m_isTablet ? tabletDrop : 0));
     button->setMyName("backButton");
     std::weak_ptr<LevelSelectScene> self = weak_from_this();
     button->addTapListener([self](engine::TapEvent&) {

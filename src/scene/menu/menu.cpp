@@ -3,7 +3,9 @@
 #include "engine/ads.hpp"
 #include "engine/device.hpp"
 #include "engine/timer.hpp"
+#include "engine/utility-kit.hpp"
 #include "scene/analytics.hpp"
+#include "scene/button-factory.hpp"
 #include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
@@ -31,6 +33,17 @@ constexpr double impactTime = 1500;     // ms
 constexpr double overlayFadeTime = 200; // ms
 constexpr double quitDelay = 1000;      // ms
 constexpr int musicChannelNumber = 1;
+
+// The rate prompt: a wide window with its title on the banner, the message on the panel and the three
+// wide buttons in a row near its bottom. Offsets from the window's centre.
+constexpr const char* promptWindow = "scene/menu/img/window_empty_wide_with_banner.png";
+constexpr float promptWidth = 380, promptHeight = 230;
+constexpr float promptTitleY = -95, promptTitleSize = 14;
+constexpr float promptMessageY = -20, promptMessageWidth = 300, promptMessageHeight = 96;
+constexpr float promptMessageSize = 12;
+constexpr engine::Color promptMessageColor{0x1F / 255.0f, 0x24 / 255.0f, 0x30 / 255.0f, 1};
+constexpr float promptButtonWidth = 96, promptButtonHeight = 33, promptButtonSpacing = 104;
+constexpr float promptButtonsY = 50;
 
 std::shared_ptr<engine::Image> button(engine::Group* parent, const char* file, float size, float x, float y,
                                       const char* name, std::function<void()> onTap) {
@@ -92,7 +105,7 @@ void MenuScene::show(engine::SceneEvent& event) {
     }
     analytics::logScreenName("Menu");
     if (m_ratePrompt && m_ratePrompt->shouldPrompt())
-        m_ratePrompt->show(translations::get("RateApp"), engine::SceneEffect::fade, overlayFadeTime);
+        m_ratePrompt->show(ratePromptTexts(), engine::SceneEffect::fade, overlayFadeTime);
     if (sfx::isChannelActive(m_musicChannel))
         sfx::resumeMusic(m_musicChannel);
     else
@@ -149,6 +162,41 @@ void MenuScene::onInfoTapped() {
 
 void MenuScene::onExitTapped() {
     engine::timers().performWithDelay(quitDelay, [] { engine::device().requestQuit(); });
+}
+
+engine::RatePromptLook ratePromptLook() {
+    const screen::Room titleRoom = screen::bannerTitleRoom(promptWidth, promptHeight);
+    return {.windowImage = promptWindow,
+            .windowWidth = promptWidth,
+            .windowHeight = promptHeight,
+            .buttonImage = buttonFactory::menuButtonImage,
+            .buttonWidth = promptButtonWidth,
+            .buttonHeight = promptButtonHeight,
+            .buttonSpacing = promptButtonSpacing,
+            .buttonsY = promptButtonsY,
+            .labelWidthShare = buttonFactory::labelWidthShare,
+            .labelHeightShare = buttonFactory::labelHeightShare,
+            .font = buttonFactory::labelFont,
+            .titleY = promptTitleY,
+            .titleWidth = titleRoom.width,
+            .titleHeight = titleRoom.height,
+            .titleSize = promptTitleSize,
+            .messageY = promptMessageY,
+            .messageWidth = promptMessageWidth,
+            .messageHeight = promptMessageHeight,
+            .messageSize = promptMessageSize,
+            .labelSize = buttonFactory::labelFontSize,
+            .titleColor = engine::colors::white,
+            .messageColor = promptMessageColor,
+            .labelColor = engine::colors::white};
+}
+
+engine::RatePromptTexts ratePromptTexts() {
+    return {.title = translations::get("RateTitle"),
+            .message = translations::get("RateApp"),
+            .rate = translations::get("RateNow"),
+            .later = translations::get("RateLater"),
+            .never = translations::get("RateNever")};
 }
 
 void registerScene(std::shared_ptr<engine::RatePrompt> ratePrompt) {

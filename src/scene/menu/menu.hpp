@@ -55,6 +55,12 @@ private:
     std::shared_ptr<engine::Image> m_title;
 };
 
+// The rate prompt drawn as the game's other windows, with its wide buttons, for RatePrompt::create.
+engine::RatePromptLook ratePromptLook();
+// The rate prompt's texts in the player's language: the title "RateTitle", the message "RateApp" and
+// the buttons "RateNow", "RateLater" and "RateNever".
+engine::RatePromptTexts ratePromptTexts();
+
 // Registers "scene/menu/menu". The tablet test is taken now, once, for every menu built later; every
 // menu asks ratePrompt (when given) at each showing.
 void registerScene(std::shared_ptr<engine::RatePrompt> ratePrompt);

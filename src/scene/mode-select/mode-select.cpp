@@ -60,12 +60,15 @@ void ModeSelectScene::create(engine::SceneEvent& event) {
     window->setPosition(area.centerX(), area.height() / 2);
     window->setMyName("window");
 
+    const screen::Room titleRoom = screen::bannerTitleRoom(windowSize, windowSize);
     auto title = engine::Text::create(group.get(), {.text = translations::get("SelectMode"),
                                                     .x = window->x(),
                                                     .y = window->y() + titleOffsetY,
                                                     .font = "kenvector_future.ttf",
                                                     .fontSize = titleFontSize,
-                                                    .align = engine::TextAlign::center});
+                                                    .align = engine::TextAlign::center,
+                                                    .maxWidth = titleRoom.width,
+                                                    .maxHeight = titleRoom.height});
     title->setMyName("title");
 
     std::weak_ptr<ModeSelectScene> self = weak_from_this();

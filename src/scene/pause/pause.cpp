@@ -55,12 +55,15 @@ void PauseScene::create(engine::SceneEvent&) {
     window->setMyName(windowName);
     const float windowX = window->x(), windowY = window->y();
 
+    const screen::Room titleRoom = screen::plateTitleRoom(windowWidth, windowHeight);
     auto title = engine::Text::create(group.get(), {.text = translations::get("Paused"),
                                                     .x = area.centerX(),
                                                     .y = windowY + titleOffsetY,
                                                     .font = titleFont,
                                                     .fontSize = titleFontSize,
-                                                    .align = engine::TextAlign::center});
+                                                    .align = engine::TextAlign::center,
+                                                    .maxWidth = titleRoom.width,
+                                                    .maxHeight = titleRoom.height});
     title->setMyName(titleName);
 
     buttonFactory::createAudioButton({.posX = area.centerX() - switchOffsetX,

@@ -37,6 +37,7 @@ constexpr float buttonSize = 50;
 constexpr float upperRowOffsetY = 10, lowerRowOffsetY = 60;
 constexpr float switchColumnOffsetX = -100, gamesColumnOffsetX = 90;
 constexpr float policyFontSize = 10, policyOffsetY = 95;
+constexpr float policyWidthShare = 0.75f; // of the window: its panel, less a margin
 constexpr double closeFadeTime = 200; // ms
 
 void playButtonSound() {
@@ -53,7 +54,7 @@ std::shared_ptr<engine::Image> button(engine::Group* parent, const std::string& 
 }
 
 // A one-line label whose text sits at the top of a left-aligned box of labelWidth x labelHeight
-// centred at (x, y).
+// centred at (x, y); a text too long for one line is shrunk to fit, not wrapped.
 void label(engine::Group* parent, const std::string& key, float x, float y, const char* name) {
     auto text = engine::Text::create(parent, {.text = translations::get(key),
                                               .x = x,
@@ -61,7 +62,8 @@ void label(engine::Group* parent, const std::string& key, float x, float y, cons
                                               .width = labelWidth,
                                               .font = windowFont,
                                               .fontSize = labelFontSize,
-                                              .align = engine::TextAlign::left});
+                                              .align = engine::TextAlign::left,
+                                              .maxHeight = labelHeight});
     text->setAnchor(0.5f, 0);
     text->setFillColor({0, 0, 0, 1});
     text->setMyName(name);
@@ -99,12 +101,15 @@ void SettingsScene::create(engine::SceneEvent& event) {
     window->setPosition(centerX, centerY);
     window->setMyName(windowName);
 
+    const screen::Room titleRoom = screen::bannerTitleRoom(windowWidth, windowHeight);
     auto title = engine::Text::create(group.get(), {.text = translations::get("Settings"),
                                                     .x = centerX,
                                                     .y = centerY + titleOffsetY,
                                                     .font = windowFont,
                                                     .fontSize = titleFontSize,
-                                                    .align = engine::TextAlign::center});
+                                                    .align = engine::TextAlign::center,
+                                                    .maxWidth = titleRoom.width,
+                                                    .maxHeight = titleRoom.height});
     title->setMyName(titleName);
 
     buildCheckboxes(group.get(), centerX, centerY);
@@ -127,7 +132,8 @@ void SettingsScene::create(engine::SceneEvent& event) {
                                                      .x = centerX,
                                                      .y = centerY + policyOffsetY,
                                                      .fontSize = policyFontSize,
-                                                     .align = engine::TextAlign::center});
+                                                     .align = engine::TextAlign::center,
+                                                     .maxWidth = windowWidth * policyWidthShare});
     policy->setFillColor({0, 0, 1, 1});
     policy->setMyName(policyLinkName);
     // Not consumed: the tap goes on to the backdrop, which closes the overlay.

@@ -13,6 +13,9 @@
 #include "scene/storage-manager.hpp"
 #include "scene/translations.hpp"
 
+#include <algorithm>
+#include <iterator>
+
 namespace tutorial {
 
 namespace {
@@ -32,6 +35,9 @@ constexpr PageDefinition pageDefinitions[] = {
     {"scene/tutorial/img/tutorial_bomb_throw.png", 200, 200, "Tutorial Text Bomb"},
 };
 constexpr std::size_t fullSetSize = std::size(pageDefinitions);
+constexpr float tallestPage =
+    std::max_element(std::begin(pageDefinitions), std::end(pageDefinitions),
+                     [](const auto& a, const auto& b) { return a.height < b.height; }) -> height;
 
 constexpr float backdropAlpha = 0.9f;
 constexpr float barHeight = 60;
@@ -89,13 +95,18 @@ void TutorialScene::create(engine::SceneEvent& event) {
     bar->setFillColor({0, 0, 0, 1});
     bar->setMyName("bar");
 
+    // The page text, centred on its line, stays clear of the bar beneath and the tallest page above.
+    const float pictureBottom = area.top + pictureTopMargin + tallestPage;
+    const float pageTextY = area.bottom - pageTextOffsetY;
+    const float pageTextRoom = 2 * std::min(pageTextOffsetY - barHeight / 2, pageTextY - pictureBottom);
     m_pageText = engine::Text::create(layers.group("text"),
                                       {.text = m_tutorialPages[m_pagesToShow.front()].tutorialText,
                                        .x = area.centerX(),
-                                       .y = area.bottom - pageTextOffsetY,
+                                       .y = pageTextY,
                                        .width = area.width() - pageTextMargin,
                                        .fontSize = pageTextFontSize,
-                                       .align = engine::TextAlign::center});
+                                       .align = engine::TextAlign::center,
+                                       .maxHeight = pageTextRoom});
     m_pageText->setMyName("pageText");
 
     for (std::size_t index : m_pagesToShow) {
@@ -111,7 +122,9 @@ void TutorialScene::create(engine::SceneEvent& event) {
                                                          .x = area.centerX(),
                                                          .y = area.bottom - hintOffsetY,
                                                          .fontSize = hintFontSize,
-                                                         .align = engine::TextAlign::center});
+                                                         .align = engine::TextAlign::center,
+                                                         .maxWidth = area.width() - pageTextMargin,
+                                                         .maxHeight = barHeight / 2});
     m_hint->setFillColor({1, 1, 1, 1});
     m_hint->setMyName("hint");
 

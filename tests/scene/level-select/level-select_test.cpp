@@ -176,9 +176,7 @@ TEST_P(LevelSelectLayoutTest, FirstShowingDrawsTheGridWithLevelOneOpenAndTheBack
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         EXPECT_GE(boxes[i].xMin, area.left) << i;
         EXPECT_LE(boxes[i].xMax, area.right) << i;
-        if (i > 0) {
-            EXPECT_GE(boxes[i].yMin, area.top) << i; // the back button may stand past the top
-        }
+        EXPECT_GE(boxes[i].yMin, area.top) << i;
         EXPECT_LE(boxes[i].yMax, area.bottom) << i;
         for (std::size_t j = i + 1; j < boxes.size(); ++j) {
             const bool apart = boxes[i].xMax <= boxes[j].xMin || boxes[j].xMax <= boxes[i].xMin ||
@@ -186,14 +184,21 @@ TEST_P(LevelSelectLayoutTest, FirstShowingDrawsTheGridWithLevelOneOpenAndTheBack
             EXPECT_TRUE(apart) << i << " overlaps " << j;
         }
     }
+    // A tap where the button is drawn leads back to the menu.
+    advance(50); // the opening fade ends
+    tapObject("backButton");
+    step();
+    EXPECT_EQ(engine::scenes().currentName(), menu::sceneName);
 }
 
-// The back button: x = left + 20, y = twice the top edge + 20, 20 lower still on a tablet.
+// The back button: 20 in from the visible area's left and top edges, 20 lower still on a tablet.
 INSTANTIATE_TEST_SUITE_P(Screens, LevelSelectLayoutTest,
                          ::testing::Values(WindowCase{1440, 960, false, 20, 20},
                                            WindowCase{1920, 1080, false, 20 - 44.44444f, 20},
-                                           WindowCase{1024, 768, false, 20, -20},
-                                           WindowCase{1024, 768, true, 20, 0},
+                                           WindowCase{2520, 1080, false, 20 - 133.33333f, 20},
+                                           WindowCase{1024, 768, false, 20, 0},
+                                           WindowCase{1024, 768, true, 20, 20},
+                                           WindowCase{2048, 1536, true, 20, 20},
                                            WindowCase{1440, 960, true, 20, 40}),
                          [](const auto& info) {
                              return std::to_string(info.param.width) + "x" +

@@ -439,6 +439,54 @@ TEST_F(MenuTest, RatePromptIsAskedAtEveryShowing) {
     EXPECT_EQ(engine::scenes().overlay(), nullptr);
 }
 
+TEST_F(MenuTest, RatePromptSpeaksThePlayersLanguage) {
+    struct Case {
+        const char* language;
+        std::vector<std::string> texts; // title, message start, rate, later, never
+    };
+    const Case cases[] = {
+        {"en", {"Rate Quillbery", "Enjoying Quillbery?", "Rate now", "Later", "Never"}},
+        {"de", {"Quillbery bewerten", "Macht dir Quillbery Spaß?", "Bewerten", "Später", "Nie"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.language);
+        engine::device().setLanguage(c.language);
+        auto prompt = engine::RatePrompt::create({.launchesUntilPrompt = 1, .look = menu::ratePromptLook()});
+        prompt->appLaunched();
+        prompt->setAutomaticPrompting(true);
+        showMenu(prompt);
+        step();
+        ASSERT_EQ(engine::scenes().overlayName(), engine::RatePrompt::sceneName);
+        const engine::Group& view = *engine::scenes().overlay()->view();
+        auto textOf = [&](const std::string& name, const std::string& inside = "") {
+            auto holder =
+                inside.empty() ? nullptr : std::dynamic_pointer_cast<engine::Group>(findByName(view, inside));
+            auto text = std::dynamic_pointer_cast<engine::Text>(findByName(holder ? *holder : view, name));
+            return text ? text->text() : std::string("(none)");
+        };
+        EXPECT_EQ(textOf("title"), c.texts[0]);
+        EXPECT_TRUE(textOf("text").starts_with(c.texts[1])) << textOf("text");
+        EXPECT_EQ(textOf("label", "rate"), c.texts[2]);
+        EXPECT_EQ(textOf("label", "later"), c.texts[3]);
+        EXPECT_EQ(textOf("label", "never"), c.texts[4]);
+        // In the look of the game's windows and wide buttons.
+        auto window = std::dynamic_pointer_cast<engine::Image>(findByName(view, "window"));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->path(), "scene/menu/img/window_empty_wide_with_banner.png");
+        auto rate = std::dynamic_pointer_cast<engine::Group>(findByName(view, "rate"));
+        ASSERT_NE(rate, nullptr);
+        auto picture = std::dynamic_pointer_cast<engine::Image>(rate->child(0));
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(picture->path(), "scene/menu/img/button_wide.png");
+        EXPECT_EQ(std::dynamic_pointer_cast<engine::Text>(findByName(view, "text"))->font(),
+                  "kenvector_future.ttf");
+        closeOverlay();
+        leaveMenu();
+        engine::scenes().removeScene(menu::sceneName);
+        step();
+    }
+}
+
 TEST_F(MenuTest, RatePromptThatIsNotDueOpensNothing) {
     auto prompt = engine::RatePrompt::create({.launchesUntilPrompt = 3});
     prompt->appLaunched();

@@ -27,10 +27,13 @@ std::shared_ptr<ConveyorBelt> ConveyorBelt::create(const ConveyorBeltParams& par
         auto strip =
             engine::Rect::create(belt.get(), params.positionX, surfaceY, params.width, params.sensorHeight);
         strip->setFillColor(engine::colors::transparent);
-        engine::physics().addBody(*strip, {.type = engine::BodyType::staticBody,
-                                           .isSensor = isSensor,
-                                           .categoryBits = beltCategory,
-                                           .maskBits = pieceCategory});
+        // The sensor reaches past the surface, so that a piece resting on it keeps touching the sensor.
+        engine::physics().addBody(*strip,
+                                  {.type = engine::BodyType::staticBody,
+                                   .isSensor = isSensor,
+                                   .sensorReach = isSensor ? engine::BodyParams::restingContactReach : 0,
+                                   .categoryBits = beltCategory,
+                                   .maskBits = pieceCategory});
         return strip;
     };
     belt->m_surface = makeStrip(false);

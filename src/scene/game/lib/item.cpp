@@ -113,6 +113,7 @@ void Item::addItemBody(float bounce) {
 }
 
 void Item::setScanned() {
+    if (isScanned()) return;
     --m_scanHits;
     if (m_scanHits != 0) return;
     m_picture->setFillColor(scannedTint);

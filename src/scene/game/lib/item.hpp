@@ -42,7 +42,7 @@ public:
     static std::shared_ptr<Item> create(const ItemParams& params);
 
     // One scan hit. At exactly 0 hits left the picture turns green and a barcode item gets a new body
-    // (bounce 0.3). Callers call it only on an unscanned item.
+    // (bounce 0.3). On an item with no hits left it does nothing: a scanned item stays scanned.
     void setScanned();
     // No hits left and the picture green; the body is not touched.
     void forceScanned();

@@ -151,10 +151,12 @@ void Scanner::onCollision(const engine::CollisionEvent& event) {
     if (!item->hasBarcode()) {
         scanNormalItem(*item);
     } else if (!item->isScanned()) {
+        // Another item parked, or a rescan pass, within this step switches the scanner off before
+        // the parking runs: this item then rides on with its body.
         auto self = weakSelf();
         engine::timers().performWithDelay(deferral, [self, item] {
             auto owner = self.lock();
-            if (owner && !owner->isRemoved()) owner->scanBarcodeItem(*item);
+            if (owner && !owner->isRemoved() && scannerEnabled) owner->scanBarcodeItem(*item);
         });
     }
 }

@@ -28,8 +28,9 @@ struct ScannerParams {
 // scannerActive is on when the scanner is built. An item dragged into the zone is scanned: one without a
 // barcode takes a scan hit (a rescan item's first hit shows "scan again" and switches the scanner off
 // for 500 ms); a barcode item is parked in the window without a body and the scanner stays off until
-// setEnabled(true). Built at the origin of the group it is later inserted into; the caller inserts it.
-// Removing it cancels the two sweep timers.
+// setEnabled(true). The parking waits 1 ms, past the contact event, and happens only while the scanner
+// is still on: of two barcode items entering in one step the second rides on. Built at the origin of the
+// group it is later inserted into; the caller inserts it. Removing it cancels the two sweep timers.
 class Scanner final : public engine::Group {
 public:
     static constexpr float scanZoneSize = 40;

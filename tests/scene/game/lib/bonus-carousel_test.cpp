@@ -207,6 +207,20 @@ TEST_F(BonusCarouselTest, TapStopsAtOnceAndReportsTheCentrePictureASecondLater) 
     EXPECT_EQ(inCentre(*carousel), centre);
 }
 
+TEST_F(BonusCarouselTest, TapOnAHiddenSlotGoesOnRolling) {
+    auto carousel = build();
+    carousel->start();
+    step();
+    // The two hidden pictures wait, transparent, around the content origin in the top left corner.
+    tap(20, 10);
+    EXPECT_TRUE(carousel->isRolling());
+    advance(500);
+    tap(20, 10);
+    EXPECT_TRUE(carousel->isRolling());
+    tap(centreX, centreY);
+    EXPECT_FALSE(carousel->isRolling());
+}
+
 TEST_F(BonusCarouselTest, WithoutTapStopsAtTheDrawnTime) {
     for (const std::int64_t seconds : {1700000000LL, 1700000001LL, 1700000002LL, 1700000003LL}) {
         results.clear();

@@ -131,6 +131,25 @@ TEST_P(BoundsOnScreenShapeTest, SensorCoversTheWholeVisibleArea) {
         EXPECT_FALSE(piece->isRemoved());
 }
 
+TEST_P(BoundsOnScreenShapeTest, ItemWhollyPastAnEdgeHasLeftAtOnce) {
+    // The 40 x 40 piece's edge 1.5 past each edge of the visible area.
+    const float off = 20 + 1.5f;
+    build();
+    for (engine::Point p : {engine::Point{area.left - off, 160},
+                            {area.right + off, 160},
+                            {240, area.top - off},
+                            {240, area.bottom + off}}) {
+        SCOPED_TRACE(::testing::Message() << p.x << ", " << p.y);
+        reports.clear();
+        auto item = onScreen("item", 240, 160);
+        item->setPosition(p.x, p.y);
+        step();
+        EXPECT_EQ(reports.size(), 1u);
+        EXPECT_TRUE(item->isRemoved());
+        advance(150);
+    }
+}
+
 TEST_P(BoundsOnScreenShapeTest, ItemLeavingIsMarkedByItsSideEdgeReportedOnceAndRemoved) {
     struct Case {
         const char* exit;

@@ -9,6 +9,7 @@
 #include "scene/game/lib/piece.hpp"
 #include "support/game-test.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,7 +21,8 @@ namespace {
 class FakePiece final : public engine::Group, public Piece {
 public:
     static std::shared_ptr<FakePiece> create(engine::Group& layer, const std::string& name, float x, float y,
-                                             std::uint16_t category = 1, std::uint16_t mask = 14) {
+                                             std::uint16_t category = 1, std::uint16_t mask = 14,
+                                             float bounce = 0.1f) {
         std::shared_ptr<FakePiece> piece(new FakePiece());
         auto face = engine::Rect::create(piece.get(), 0, 0, 40, 40);
         face->setFillColor({0.2f, 0.55f, 0.9f, 1});
@@ -29,7 +31,7 @@ public:
         piece->attachMovementCleanup(*piece);
         layer.insert(piece);
         engine::physics().addBody(
-            *piece, {.friction = 0.3f, .bounce = 0.1f, .categoryBits = category, .maskBits = mask});
+            *piece, {.friction = 0.3f, .bounce = bounce, .categoryBits = category, .maskBits = mask});
         return piece;
     }
 
@@ -190,6 +192,25 @@ TEST_F(ConveyorBeltTest, RidingPieceKeepsItsSensorContactAndTakesSpeedChangesAtO
     const int pushes = piece->movementTimer().count();
     advance(500);
     EXPECT_GE(piece->movementTimer().count(), pushes + 25); // still pushed every frame
+}
+
+TEST_F(ConveyorBeltTest, PushPutsTheVerticalSpeedOfALandingPieceBackToZero) {
+    // A piece that would rebound high: the push stops its hop at once, it never leaves the belt again.
+    auto piece = FakePiece::create(*layer, "item", 100, 100, 1, 14, 0.8f);
+    bool touched = false;
+    float highestAfterTouch = 1e9f;
+    engine::physics().addCollisionListener(*piece, [&](engine::CollisionEvent& event) {
+        if (event.other == belt->sensor() && event.phase == engine::CollisionPhase::began) touched = true;
+    });
+    for (int frame = 0; frame < 120; ++frame) {
+        step();
+        if (touched) highestAfterTouch = std::min(highestAfterTouch, piece->y());
+    }
+    ASSERT_TRUE(touched);
+    EXPECT_GT(highestAfterTouch, 239 - 10) << "hopped off the belt after landing";
+    EXPECT_NEAR(piece->y(), 239, 1.5);
+    EXPECT_NEAR(engine::physics().getLinearVelocity(*piece).y, 0, 5);
+    EXPECT_NEAR(engine::physics().getLinearVelocity(*piece).x, 50, 2.5);
 }
 
 TEST_F(ConveyorBeltTest, LiftedPieceIsNoLongerPushedAndSetDownRidesAtTheSpeedOfThatMoment) {

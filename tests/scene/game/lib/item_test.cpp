@@ -279,12 +279,16 @@ TEST_F(ItemTest, ScanHitsDecideWhenTheItemTurnsGreen) {
         int scanHits;
         int setScannedCalls;
         bool scanned;
+        int hitsLeft;
     };
     const Case cases[] = {
-        {"basic, not yet scanned", 1, 0, false},
-        {"basic after one pass", 1, 1, true},
-        {"rescan after one pass", 2, 1, false},
-        {"rescan after two passes", 2, 2, true},
+        {"basic, not yet scanned", 1, 0, false, 1},
+        {"basic after one pass", 1, 1, true, 0},
+        {"rescan after one pass", 2, 1, false, 1},
+        {"rescan after two passes", 2, 2, true, 0},
+        // A scanned item stays scanned, however often it is told again.
+        {"basic after two passes", 1, 2, true, 0},
+        {"rescan after four passes", 2, 4, true, 0},
     };
     for (const auto& c : cases) {
         auto item = Item::create(params(false, c.scanHits));
@@ -292,9 +296,14 @@ TEST_F(ItemTest, ScanHitsDecideWhenTheItemTurnsGreen) {
             item->setScanned();
         EXPECT_EQ(item->isScanned(), c.scanned) << c.what;
         EXPECT_EQ(item->picture()->fillColor(), c.scanned ? green : untinted) << c.what;
-        EXPECT_EQ(item->scanHitsLeft(), c.scanHits - c.setScannedCalls) << c.what;
+        EXPECT_EQ(item->scanHitsLeft(), c.hitsLeft) << c.what;
         EXPECT_TRUE(engine::physics().hasBody(*item)) << c.what;
     }
+
+    auto forced = Item::create(params(false, 2));
+    forced->forceScanned();
+    forced->setScanned();
+    EXPECT_TRUE(forced->isScanned()) << "a frenzy scan is not undone";
 
     auto rescan = Item::create(params(false, 2));
     rescan->forceScanned();
@@ -403,6 +412,22 @@ TEST_F(ItemTest, DragPullsTheItemThroughATouchJoint) {
     pointer(engine::TouchPhase::began, 40, 40);
     EXPECT_TRUE(backdropTouched);
     EXPECT_FALSE(item->isFocus());
+}
+
+TEST_F(ItemTest, DragThatStartsOffCentrePullsTheItemsCentreToTheFinger) {
+    auto& physics = engine::physics();
+    physics.setGravity(0, 0);
+    physics.start();
+    auto item = itemOfRow(1, params()); // 64 x 64 around (240, 160)
+
+    // Held near its lower right corner: the joint is made at the centre, not under the finger.
+    touch(engine::TouchPhase::began, 265, 185);
+    ASSERT_TRUE(item->tempJoint());
+    touch(engine::TouchPhase::moved, 320, 200);
+    step(60);
+    EXPECT_NEAR(item->x(), 320, 2);
+    EXPECT_NEAR(item->y(), 200, 2);
+    touch(engine::TouchPhase::ended, 320, 200);
 }
 
 TEST_F(ItemTest, ItemWithoutABodyTakesTheFocusButCannotBeMoved) {

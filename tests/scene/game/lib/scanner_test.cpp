@@ -415,6 +415,60 @@ TEST_F(ScannerTest, ABarcodeItemIsParkedWithoutABodyAndTheScannerStaysOffUntilEn
     release(posX, posY);
 }
 
+TEST_F(ScannerTest, TheZoneScansExactlyWithinItsBox) {
+    struct Case {
+        const char* side;
+        float dx, dy; // direction from the zone's centre
+    };
+    const Case sides[] = {{"left", -1, 0}, {"right", 1, 0}, {"above", 0, -1}, {"below", 0, 1}};
+    for (const Case& side : sides)
+        for (float gap : {1.5f, -1.5f}) { // the item's edge this far outside the zone's edge, or inside
+            SCOPED_TRACE(::testing::Message() << side.side << ", gap " << gap);
+            auto scanner = make();
+            auto item = makeItem();
+            const engine::Bounds body = item->contentBounds().value();
+            const float half = side.dx != 0 ? body.width() / 2 : body.height() / 2;
+            const float distance = Scanner::scanZoneSize / 2 + gap + half;
+            item->setPosition(posX + side.dx * distance, posY + side.dy * distance);
+            step(2);
+            EXPECT_EQ(item->isScanned(), gap < 0);
+            item->removeSelf();
+            scanner->removeSelf();
+            step();
+        }
+}
+
+TEST_F(ScannerTest, OfTwoBarcodeItemsEnteringInOneStepOnlyTheFirstIsParked) {
+    auto scanner = make();
+    auto first = makeItem(true), second = makeItem(true);
+    first->setPosition(posX - 5, posY);
+    second->setPosition(posX + 5, posY);
+    step(); // both contacts begin in this step
+    step(); // the deferred parking
+    ASSERT_EQ(parked.size(), 1u);
+    Item& parkedItem = *parked[0];
+    Item& leftAlone = parkedItem.x() == first->x() ? *second : *first;
+    EXPECT_FALSE(engine::physics().hasBody(parkedItem));
+    EXPECT_EQ(parkedItem.x(), posX - 2.5f);
+    EXPECT_TRUE(engine::physics().hasBody(leftAlone)) << "the scanner was off when its turn came";
+    EXPECT_NE(leftAlone.x(), posX - 2.5f);
+    EXPECT_FALSE(leftAlone.isScanned());
+    EXPECT_FALSE(Scanner::isScannerEnabled());
+    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"scan"});
+
+    // A rescan item's first pass switches the scanner off too: a barcode item entering with it waits.
+    Scanner::setEnabled(true);
+    parkedItem.removeSelf();
+    leave(leftAlone);
+    auto rescan = makeItem(false, 2);
+    rescan->setPosition(posX, posY);
+    leftAlone.setPosition(posX, posY);
+    step(2);
+    EXPECT_EQ(rescan->scanHitsLeft(), 1);
+    EXPECT_EQ(parked.size(), 1u);
+    EXPECT_TRUE(engine::physics().hasBody(leftAlone));
+}
+
 TEST_F(ScannerTest, WithTheScannerSwitchOffTheZoneHasNoBodyAndNothingIsScanned) {
     gameConfig().debugSettings.scannerActive = false;
     auto scanner = make();
