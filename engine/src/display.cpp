@@ -10,8 +10,8 @@
 namespace engine {
 
 Affine Affine::operator*(const Affine& inner) const {
-    return {a * inner.a + c * inner.b,      b * inner.a + d * inner.b,      a * inner.c + c * inner.d,
-            b * inner.c + d * inner.d,      a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
+    return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,        a * inner.c + c * inner.d,
+            b * inner.c + d * inner.d, a * inner.tx + c * inner.ty + tx, b * inner.tx + d * inner.ty + ty};
 }
 
 std::optional<Affine> Affine::inverse() const {
@@ -54,7 +54,9 @@ std::shared_ptr<Group> DisplayObject::parentShared() const {
     return m_parent ? std::static_pointer_cast<Group>(m_parent->shared_from_this()) : nullptr;
 }
 
-void DisplayObject::addCleanup(std::function<void()> handler) { m_cleanups.push_back(std::move(handler)); }
+void DisplayObject::addCleanup(std::function<void()> handler) {
+    m_cleanups.push_back(std::move(handler));
+}
 
 void DisplayObject::runRemoval() {
     if (m_removed) return;
@@ -62,7 +64,8 @@ void DisplayObject::runRemoval() {
     onRemoved(); // groups remove their children first
     auto cleanups = std::move(m_cleanups);
     m_cleanups.clear();
-    for (auto& handler : cleanups) handler();
+    for (auto& handler : cleanups)
+        handler();
     if (m_body) {
         auto body = std::move(m_body);
         m_body.reset();
@@ -99,11 +102,14 @@ Affine DisplayObject::localTransform() const {
 
 Affine DisplayObject::contentTransform() const {
     Affine transform = localTransform();
-    for (const Group* p = m_parent; p; p = p->m_parent) transform = p->localTransform() * transform;
+    for (const Group* p = m_parent; p; p = p->m_parent)
+        transform = p->localTransform() * transform;
     return transform;
 }
 
-Point DisplayObject::localToContent(float x, float y) const { return contentTransform().apply({x, y}); }
+Point DisplayObject::localToContent(float x, float y) const {
+    return contentTransform().apply({x, y});
+}
 
 Point DisplayObject::contentToLocal(float x, float y) const {
     auto inverse = contentTransform().inverse();
@@ -117,7 +123,10 @@ Bounds DisplayObject::localBox() const {
 
 std::optional<Bounds> DisplayObject::contentBounds() const {
     if (m_removed) return std::nullopt;
-    const Bounds box = localBox();
+    return toContent(localBox());
+}
+
+Bounds DisplayObject::toContent(const Bounds& box) const {
     const Affine t = contentTransform();
     const Point corners[4] = {t.apply({box.xMin, box.yMin}), t.apply({box.xMin, box.yMax}),
                               t.apply({box.xMax, box.yMax}), t.apply({box.xMax, box.yMin})};
@@ -193,7 +202,9 @@ std::shared_ptr<Group> Group::create(Group* parent) {
     return group;
 }
 
-void Group::insert(const std::shared_ptr<DisplayObject>& child) { insert(m_children.size() + 1, child); }
+void Group::insert(const std::shared_ptr<DisplayObject>& child) {
+    insert(m_children.size() + 1, child);
+}
 
 void Group::insert(std::size_t index, const std::shared_ptr<DisplayObject>& child) {
     if (!child || child.get() == this || child->m_removed) return;
@@ -206,7 +217,8 @@ void Group::insert(std::size_t index, const std::shared_ptr<DisplayObject>& chil
 }
 
 void Group::remove(DisplayObject* child) {
-    auto it = std::find_if(m_children.begin(), m_children.end(), [child](const auto& c) { return c.get() == child; });
+    auto it = std::find_if(m_children.begin(), m_children.end(),
+                           [child](const auto& c) { return c.get() == child; });
     if (it == m_children.end()) return;
     (*it)->m_parent = nullptr;
     m_children.erase(it);
@@ -234,7 +246,8 @@ std::optional<Bounds> Group::childrenBounds() const {
         auto b = child->contentBounds();
         if (auto g = std::dynamic_pointer_cast<Group>(child)) b = g->childrenBounds();
         if (!b) continue;
-        if (!out) out = b;
+        if (!out)
+            out = b;
         else {
             out->xMin = std::min(out->xMin, b->xMin), out->yMin = std::min(out->yMin, b->yMin);
             out->xMax = std::max(out->xMax, b->xMax), out->yMax = std::max(out->yMax, b->yMax);
@@ -268,7 +281,8 @@ bool Group::hitTest(Point content) const {
 
 int Group::countObjects() const {
     int count = 1;
-    for (const auto& child : m_children) count += child->countObjects();
+    for (const auto& child : m_children)
+        count += child->countObjects();
     return count;
 }
 
@@ -278,7 +292,8 @@ void Group::draw(RenderContext& context) const {
     const float savedAlpha = context.alpha;
     context.transform = saved * localTransform();
     context.alpha = savedAlpha * alpha();
-    for (const auto& child : m_children) child->draw(context);
+    for (const auto& child : m_children)
+        child->draw(context);
     context.transform = saved;
     context.alpha = savedAlpha;
 }
@@ -287,8 +302,8 @@ void Group::draw(RenderContext& context) const {
 
 Stage::Stage() : m_root(Group::create()), m_sceneLayer(Group::create(m_root.get())) {}
 
-Display::Display(float contentWidth, float contentHeight, int pixelWidth, int pixelHeight, std::string imageSuffix,
-                 float imageSuffixScale)
+Display::Display(float contentWidth, float contentHeight, int pixelWidth, int pixelHeight,
+                 std::string imageSuffix, float imageSuffixScale)
     : m_contentWidth(contentWidth), m_contentHeight(contentHeight), m_pixelWidth(pixelWidth),
       m_pixelHeight(pixelHeight), m_imageSuffix(std::move(imageSuffix)), m_imageSuffixScale(imageSuffixScale),
       m_stage(std::make_unique<Stage>()) {
@@ -300,7 +315,9 @@ Display::~Display() {
     if (m_stage) m_stage->root()->removeSelf();
 }
 
-const std::shared_ptr<Group>& Display::stageGroup() const { return m_stage->root(); }
+const std::shared_ptr<Group>& Display::stageGroup() const {
+    return m_stage->root();
+}
 
 void Display::setPixelSize(int width, int height) {
     m_pixelWidth = std::max(1, width);
@@ -315,7 +332,9 @@ VisibleArea Display::visibleArea() const {
     return {left, left + m_pixelWidth / m_scale, top, top + m_pixelHeight / m_scale};
 }
 
-void Display::registerSprite(const std::shared_ptr<Sprite>& sprite) { m_sprites.push_back(sprite); }
+void Display::registerSprite(const std::shared_ptr<Sprite>& sprite) {
+    m_sprites.push_back(sprite);
+}
 
 void Display::update(double nowMs) {
     std::erase_if(m_sprites, [](const auto& w) {
@@ -328,6 +347,8 @@ void Display::update(double nowMs) {
     m_spritesRunning.clear();
 }
 
-int Display::countObjects() const { return m_stage->root()->countObjects(); }
+int Display::countObjects() const {
+    return m_stage->root()->countObjects();
+}
 
 } // namespace engine

@@ -75,9 +75,11 @@ std::shared_ptr<ImageSheet> ImageSheet::create(const std::string& path, int fram
     auto sheet = std::make_shared<ImageSheet>();
     sheet->m_path = path;
     sheet->m_data = renderer().image(path);
-    const int columns = sheet->m_data ? std::max(1, static_cast<int>(sheet->m_data->naturalWidth() + 0.5f) / frameWidth) : 1;
+    const int columns =
+        sheet->m_data ? std::max(1, static_cast<int>(sheet->m_data->naturalWidth() + 0.5f) / frameWidth) : 1;
     for (int i = 0; i < numFrames; ++i)
-        sheet->m_frames.push_back({(i % columns) * frameWidth, (i / columns) * frameHeight, frameWidth, frameHeight});
+        sheet->m_frames.push_back(
+            {(i % columns) * frameWidth, (i / columns) * frameHeight, frameWidth, frameHeight});
     return sheet;
 }
 
@@ -97,8 +99,9 @@ std::shared_ptr<Sprite> Sprite::create(Group* parent, const std::shared_ptr<Imag
     sprite->m_sheet = sheet;
     sprite->m_path = sheet->path();
     sprite->m_data = sheet->data();
-    sprite->m_sequences = sequences.empty() ? std::vector<SpriteSequence>{{"default", 1, sheet->frameCount(), {}, 1000, 0}}
-                                            : std::move(sequences);
+    sprite->m_sequences = sequences.empty()
+                              ? std::vector<SpriteSequence>{{"default", 1, sheet->frameCount(), {}, 1000, 0}}
+                              : std::move(sequences);
     sprite->showFrame();
     display().registerSprite(sprite);
     return attach(parent, sprite);
@@ -111,7 +114,8 @@ int Sprite::sequenceLength() const {
 
 void Sprite::showFrame() {
     const auto& s = m_sequences[m_current];
-    const int sheetFrame = s.frames.empty() ? s.start + m_frameIndex : s.frames[static_cast<std::size_t>(m_frameIndex)];
+    const int sheetFrame =
+        s.frames.empty() ? s.start + m_frameIndex : s.frames[static_cast<std::size_t>(m_frameIndex)];
     if (sheetFrame < 1 || sheetFrame > m_sheet->frameCount()) return;
     const SheetFrame& f = m_sheet->frame(sheetFrame);
     m_source = std::array<int, 4>{f.x, f.y, f.width, f.height};
@@ -136,10 +140,13 @@ void Sprite::play() {
     const double frameMs = m_sequences[m_current].time / sequenceLength();
     m_startedAt = runtime().now() - m_frameIndex * frameMs - m_loops * m_sequences[m_current].time;
     SpriteEvent event{"began", this};
-    for (auto& listener : m_listeners) listener(event);
+    for (auto& listener : m_listeners)
+        listener(event);
 }
 
-void Sprite::pause() { m_playing = false; }
+void Sprite::pause() {
+    m_playing = false;
+}
 
 void Sprite::setFrame(int frameInSequence) {
     m_frameIndex = std::clamp(frameInSequence - 1, 0, sequenceLength() - 1);
@@ -161,7 +168,8 @@ void Sprite::update(double nowMs) {
     auto notify = [this](const char* phase) {
         auto listeners = m_listeners; // a listener may remove the sprite
         SpriteEvent event{phase, this};
-        for (auto& listener : listeners) listener(event);
+        for (auto& listener : listeners)
+            listener(event);
     };
     if (s.loopCount > 0 && loop >= s.loopCount) {
         m_frameIndex = length - 1;
@@ -193,7 +201,9 @@ std::shared_ptr<Rect> Rect::create(Group* parent, float x, float y, float width,
     return attach(parent, rect);
 }
 
-void Rect::setFillImage(const std::string& path) { m_fillImage = renderer().image(path); }
+void Rect::setFillImage(const std::string& path) {
+    m_fillImage = renderer().image(path);
+}
 
 void Rect::setStroke(const Color& color, float width) {
     m_strokeColor = color;
@@ -241,7 +251,8 @@ void Line::drawSelf(RenderContext& context, const Affine& transform, float alpha
     const float length = std::hypot(m_end.x, m_end.y);
     if (length <= 0) return;
     const float nx = -m_end.y / length * m_strokeWidth / 2, ny = m_end.x / length * m_strokeWidth / 2;
-    const Point corners[4] = {{nx, ny}, {-nx, -ny}, {m_end.x - nx, m_end.y - ny}, {m_end.x + nx, m_end.y + ny}};
+    const Point corners[4] = {
+        {nx, ny}, {-nx, -ny}, {m_end.x - nx, m_end.y - ny}, {m_end.x + nx, m_end.y + ny}};
     context.solidQuad(corners, fillColor(), alpha, blendMode(), transform);
 }
 
@@ -252,6 +263,7 @@ void Line::drawSelf(RenderContext& context, const Affine& transform, float alpha
 struct TextLayout {
     std::shared_ptr<ImageData> picture;
     float scale = 0;
+    float inkWidth = 0; // content units: the longest line, where the picture is wider than its lines
 };
 
 std::shared_ptr<Text> Text::create(Group* parent, const TextParams& params) {
@@ -357,6 +369,13 @@ void Text::measure() const {
     picture->density = scale;
     layout.picture = picture;
     if (m_params.width <= 0) m_measuredWidth = picture->naturalWidth();
+    // One line in a wider box: the wrapped picture may be as wide as the box, the line is not.
+    int lineWidth = 0;
+    if (m_params.width > 0 && m_params.text.find('\n') == std::string::npos)
+        if (auto* font = static_cast<TTF_Font*>(renderer().font(m_params.font, shownSize)))
+            if (TTF_SizeUTF8(font, m_params.text.c_str(), &lineWidth, nullptr) == 0 &&
+                lineWidth <= std::lround(m_params.width * scale))
+                layout.inkWidth = static_cast<float>(lineWidth) / scale;
     m_measuredHeight = picture->naturalHeight();
 }
 
@@ -370,19 +389,45 @@ float Text::height() const {
     return m_measuredHeight;
 }
 
+Bounds Text::pictureBox() const {
+    measure();
+    const Bounds box = localBox();
+    if (!m_layout || !m_layout->picture) return box;
+    const float w = m_layout->picture->naturalWidth(), h = m_layout->picture->naturalHeight();
+    // In a wrapped box the picture is as wide as its longest line; align it in the box.
+    float left = box.xMin;
+    if (m_params.width > 0 && m_params.align == TextAlign::center) left = box.xMin + (box.width() - w) / 2;
+    if (m_params.width > 0 && m_params.align == TextAlign::right) left = box.xMax - w;
+    return {left, box.yMin, left + w, box.yMin + h};
+}
+
+Bounds Text::inkBox() const {
+    Bounds ink = pictureBox();
+    const float spare = ink.width() - (m_layout ? m_layout->inkWidth : 0);
+    if (!m_layout || m_layout->inkWidth <= 0 || spare <= 0) return ink;
+    if (m_params.align == TextAlign::center)
+        ink.xMin += spare / 2, ink.xMax -= spare / 2;
+    else if (m_params.align == TextAlign::right)
+        ink.xMin += spare;
+    else
+        ink.xMax -= spare;
+    return ink;
+}
+
+std::optional<Bounds> Text::inkBounds() const {
+    if (isRemoved()) return std::nullopt;
+    return toContent(inkBox());
+}
+
 void Text::drawText(RenderContext& context, const Affine& transform, const Color& color, float alpha) const {
     measure();
     if (!m_layout || !m_layout->picture) return;
     auto& layout = *m_layout;
     SDL_Texture* texture = context.texture(*layout.picture);
     if (!texture) return;
-    const Bounds box = localBox();
-    const float w = layout.picture->naturalWidth(), h = layout.picture->naturalHeight();
-    // In a wrapped box the picture is as wide as its longest line; align it in the box.
-    float left = box.xMin;
-    if (m_params.width > 0 && m_params.align == TextAlign::center) left = box.xMin + (box.width() - w) / 2;
-    if (m_params.width > 0 && m_params.align == TextAlign::right) left = box.xMax - w;
-    const Point corners[4] = {{left, box.yMin}, {left, box.yMin + h}, {left + w, box.yMin + h}, {left + w, box.yMin}};
+    const Bounds ink = inkBox();
+    const Point corners[4] = {
+        {ink.xMin, ink.yMin}, {ink.xMin, ink.yMax}, {ink.xMax, ink.yMax}, {ink.xMax, ink.yMin}};
     static const Point uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     context.quad(texture, corners, uv, color, alpha, blendMode(), transform);
 }

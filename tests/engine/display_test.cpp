@@ -150,7 +150,32 @@ TEST_F(DisplayTest, TextHasAMeasuredSizeAndWrapsToItsWidth) {
     EXPECT_GT(line->width(), 40);
     EXPECT_NEAR(line->height(), 24, 6);
     auto wrapped = engine::Text::create(
-        engine::stage(), {.text = "A rather long sentence that cannot fit on one line", .width = 100, .fontSize = 14});
+        engine::stage(),
+        {.text = "A rather long sentence that cannot fit on one line", .width = 100, .fontSize = 14});
     EXPECT_FLOAT_EQ(wrapped->width(), 100);
     EXPECT_GT(wrapped->height(), 2 * 14);
+}
+
+TEST_F(DisplayTest, InkOfAOneLineTextInAWiderBoxIsPlacedByItsAlignment) {
+    auto free = engine::Text::create(nullptr, {.text = "00:12", .x = 200, .y = 100, .fontSize = 24});
+    const float lineWidth = free->width();
+    struct Case {
+        engine::TextAlign align;
+        float left; // where the line starts in a 256-wide box centred on x 200
+    };
+    for (const Case& c :
+         {Case{engine::TextAlign::left, 72}, Case{engine::TextAlign::center, 200 - lineWidth / 2},
+          Case{engine::TextAlign::right, 328 - lineWidth}}) {
+        auto boxed = engine::Text::create(
+            nullptr, {.text = "00:12", .x = 200, .y = 100, .width = 256, .fontSize = 24, .align = c.align});
+        const engine::Bounds box = boxed->contentBounds().value(), ink = boxed->inkBounds().value();
+        EXPECT_FLOAT_EQ(box.width(), 256);
+        EXPECT_NEAR(ink.width(), lineWidth, 1);
+        EXPECT_NEAR(ink.xMin, c.left, 1);
+        EXPECT_FLOAT_EQ(ink.yMin, box.yMin);
+    }
+    // A text as wide as its line has its own bounds as ink; a removed one has none.
+    EXPECT_NEAR(free->inkBounds()->xMin, free->contentBounds()->xMin, 0.01);
+    free->removeSelf();
+    EXPECT_FALSE(free->inkBounds());
 }

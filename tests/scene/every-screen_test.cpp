@@ -2,6 +2,7 @@
 // the visible area, nor a picture beneath it that holds it (a button, a window, a receipt, a tile).
 // Screenshots of each are kept for a person to look at.
 
+#include "config/game-config.hpp"
 #include "config/level-config.hpp"
 #include "engine/record-store.hpp"
 #include "engine/renderer.hpp"
@@ -9,6 +10,7 @@
 #include "libs/level-select-config.hpp"
 #include "scene/credits/credits.hpp"
 #include "scene/game-over/game-over.hpp"
+#include "scene/game/game.hpp"
 #include "scene/level-end/level-end.hpp"
 #include "scene/level-select/level-select.hpp"
 #include "scene/loading/loading.hpp"
@@ -37,6 +39,7 @@ struct Screen {
     const char* name;
     std::function<void(Walk&)> open; // after the start-up has shown the menu
     bool beforeStartup = false;      // open runs before the start-up instead
+    double settleTime = 1200;        // ms until fades, slides and star reveals have ended
 };
 
 // Ways to reach a screen from the menu, as the game's buttons do.
@@ -51,6 +54,15 @@ std::function<void(Walk&)> overlay(const char* name, engine::Params params = {})
 std::function<void(Walk&)> scene(const char* name) {
     return [name](Walk&) {
         engine::scenes().gotoScene(name, {.effect = engine::SceneEffect::fade, .time = 500});
+    };
+}
+
+// A game of that mode on level 3, its tutorial switched off, counted down and running.
+std::function<void(Walk&)> game(const char* mode) {
+    return [mode](Walk&) {
+        gameConfig().settings["gameMode"] = mode;
+        gameConfig().settings["firstTimeUseTutorial"] = false;
+        engine::scenes().gotoScene(game::sceneName, {.effect = engine::SceneEffect::fade, .time = 500});
     };
 }
 
@@ -87,7 +99,9 @@ const Screen screens[] = {
     {"rate-prompt", ratePromptDue, true},
     {"mode-select", overlay(modeSelect::sceneName)},
     {"level-select", scene(levelSelect::sceneName)},
-    {"loading", scene(loading::sceneName)},
+    {"loading", scene(loading::sceneName), false, 700}, // before it moves on to the play screen
+    {"game-arcade", game("arcade"), false, 4000},
+    {"game-level", game("level"), false, 4000},
     {"settings", overlay(settings::sceneName)},
     {"credits", overlay(credits::sceneName)},
     {"pause", overlay(pauseScreen::sceneName)},
@@ -163,7 +177,7 @@ private:
     }
     void checkText(const engine::Text& text, const std::vector<engine::Bounds>& pictures) {
         ++textsChecked;
-        const engine::Bounds bounds = text.contentBounds().value();
+        const engine::Bounds bounds = text.inkBounds().value();
         SCOPED_TRACE("\"" + text.text() + "\" (" + text.myName() + ") at " + describe(bounds));
         const engine::VisibleArea area = engine::display().visibleArea();
         EXPECT_TRUE(inside(bounds, {area.left, area.top, area.right, area.bottom})) << "leaves the screen";
@@ -186,7 +200,7 @@ TEST_P(EveryScreenTest, NoTextLeavesItsButtonWindowOrTheScreen) {
     startup::run();
     advance(100); // the menu is shown
     if (!screen.beforeStartup) screen.open(walk);
-    advance(1200); // fades, slides and star reveals have ended
+    advance(screen.settleTime);
 
     const engine::Scene* current = engine::scenes().currentScene();
     ASSERT_NE(current, nullptr);

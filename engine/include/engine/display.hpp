@@ -160,6 +160,8 @@ protected:
     DisplayObject() = default;
     // Box of the object in its local space, before the anchor offset is applied.
     Bounds localBox() const;
+    // The content-space bounds of a box in this object's local space.
+    Bounds toContent(const Bounds& local) const;
     virtual void drawSelf(RenderContext&, const Affine&, float) const {}
     virtual void onRemoved() {}
     void notifyMoved();
@@ -387,6 +389,9 @@ public:
     float shownFontSize() const;
     const std::string& font() const { return m_params.font; }
     TextAlign align() const { return m_params.align; }
+    // Where the lines are drawn, in content coordinates: as wide as the longest line, placed in the
+    // text's box by its alignment (a box wider than its text keeps its own bounds). Nothing once removed.
+    std::optional<Bounds> inkBounds() const;
 
     float width() const override;
     float height() const override;
@@ -398,6 +403,9 @@ protected:
     void drawSelf(RenderContext& context, const Affine& transform, float alpha) const override;
     void drawText(RenderContext& context, const Affine& transform, const Color& color, float alpha) const;
     void measure() const;
+    // The text picture's box, and the drawn lines' box within it, in local coordinates.
+    Bounds pictureBox() const;
+    Bounds inkBox() const;
 
     TextParams m_params;
     mutable float m_measuredWidth = 0, m_measuredHeight = 0, m_shownFontSize = 0;

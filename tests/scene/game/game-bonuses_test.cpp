@@ -268,7 +268,7 @@ TEST_F(GameBonusesTest, AFrenzyAcceptsTheWaitingBarcodeItem) {
     EXPECT_FALSE(game.cashRegister()->isVisible());
 }
 
-TEST_F(GameBonusesTest, DISABLED_AResultWhileThePauseScreenIsOpenWaitsForResume) {
+TEST_F(GameBonusesTest, AResultWhileThePauseScreenIsOpenWaitsForResume) {
     auto& game = openWithBonus("doubleScore");
     tapNextBox();
     step();
@@ -283,7 +283,7 @@ TEST_F(GameBonusesTest, DISABLED_AResultWhileThePauseScreenIsOpenWaitsForResume)
     EXPECT_TRUE(engine::physics().isRunning());
 }
 
-TEST_F(GameBonusesTest, DISABLED_ResumeWhileTheCarouselTurnsWaitsForTheResult) {
+TEST_F(GameBonusesTest, ResumeWhileTheCarouselTurnsWaitsForTheResult) {
     auto& game = openWithBonus("doubleScore");
     tapNextBox();
     step();

@@ -511,14 +511,14 @@ TEST_F(BombDragTest, TouchDragsTheBombWithAJointAndReleasesItAtTheEnd) {
 TEST_F(BombDragTest, DragThatStartsOffCentrePullsTheBombsCentreToTheFinger) {
     // The bomb's centre is at (240, 180) on the content; held 15 right of and 12 below it, the joint is
     // made at the centre, which then follows the finger.
-    touch(engine::TouchPhase::began, 255, 192);
+    press(255, 192);
     ASSERT_TRUE(bomb->isFocus());
-    touch(engine::TouchPhase::moved, 300, 220);
+    moveTo(300, 220);
     step(60);
     const engine::Point centre = bomb->localToContent(0, 0);
     EXPECT_NEAR(centre.x, 300, 2);
     EXPECT_NEAR(centre.y, 220, 2);
-    touch(engine::TouchPhase::ended, 300, 220);
+    release(300, 220);
     EXPECT_EQ(touchesBeneath, 0);
 }
 

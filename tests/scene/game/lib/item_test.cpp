@@ -421,13 +421,13 @@ TEST_F(ItemTest, DragThatStartsOffCentrePullsTheItemsCentreToTheFinger) {
     auto item = itemOfRow(1, params()); // 64 x 64 around (240, 160)
 
     // Held near its lower right corner: the joint is made at the centre, not under the finger.
-    touch(engine::TouchPhase::began, 265, 185);
+    press(265, 185);
     ASSERT_TRUE(item->tempJoint());
-    touch(engine::TouchPhase::moved, 320, 200);
+    moveTo(320, 200);
     step(60);
     EXPECT_NEAR(item->x(), 320, 2);
     EXPECT_NEAR(item->y(), 200, 2);
-    touch(engine::TouchPhase::ended, 320, 200);
+    release(320, 200);
 }
 
 TEST_F(ItemTest, ItemWithoutABodyTakesTheFocusButCannotBeMoved) {
