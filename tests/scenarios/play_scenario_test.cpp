@@ -79,7 +79,8 @@ TEST(PlayScenario, EndlessModeFromTheMenuThroughTheTutorialTwoGameOversAndBackTo
     const std::filesystem::path script = dir.path() / "play.script";
     std::ofstream(script) << "1600 tap 240 160   # the menu's play button\n"
                           << "2600 tap 240 200   # mode selection's endless button\n"
-                          << "4000 shot " << (shots / "run-tutorial.png").string() << "\n"
+                          << "# the tutorial has faded in by about 4080\n"
+                          << "4300 shot " << (shots / "run-tutorial.png").string() << "\n"
                           << "# five tutorial pages, a tap each; the last one closes it\n"
                           << "4500 tap 240 160\n5500 tap 240 160\n6500 tap 240 160\n"
                           << "7500 tap 240 160\n8500 tap 240 160\n"

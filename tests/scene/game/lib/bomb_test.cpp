@@ -144,14 +144,14 @@ TEST_F(BombTest, MissingRequiredValuesAreRefusedWithTheirTexts) {
     }
 }
 
-// The bomb picture is 48 x 48: never enlarged, shrunk with its aspect kept.
+// The bomb picture is 42 x 48: never enlarged, shrunk with its aspect kept.
 TEST_F(BombTest, PictureIsFittedIntoItsBoxButNeverEnlarged) {
     struct Case {
         float boxWidth, boxHeight, shownWidth, shownHeight;
     };
     const Case cases[] = {
-        {64, 64, 48, 48}, {50, 50, 48, 48}, {200, 48, 48, 48},
-        {24, 24, 24, 24}, {96, 24, 24, 24}, {30, 60, 30, 30},
+        {64, 64, 42, 48}, {50, 50, 42, 48}, {200, 48, 42, 48},
+        {24, 24, 21, 24}, {96, 24, 21, 24}, {14, 60, 14, 16},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.boxWidth) + " x " + std::to_string(c.boxHeight));
