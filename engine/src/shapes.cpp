@@ -51,21 +51,25 @@ std::shared_ptr<Image> Image::create(Group* parent, const std::shared_ptr<ImageS
     return attach(parent, image);
 }
 
+PictureState& DisplayObject::pictureState() const {
+    if (!m_pictureState) m_pictureState = std::make_shared<PictureState>();
+    return *m_pictureState;
+}
+
 void Image::drawSelf(RenderContext& context, const Affine& transform, float alpha) const {
-    if (!m_data) return;
-    SDL_Texture* texture = context.texture(*m_data);
-    if (!texture) return;
+    if (!m_data || !m_data->surface) return;
     Point corners[4];
     boxCorners(localBox(), pathOffsets(), corners);
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    if (m_source && m_data->surface) {
-        const float w = static_cast<float>(m_data->surface->w), h = static_cast<float>(m_data->surface->h);
+    SDL_Rect region{};
+    if (m_source) {
+        // The frame in the picture's own pixels.
         const float d = m_data->density;
-        u0 = (*m_source)[0] * d / w, v0 = (*m_source)[1] * d / h;
-        u1 = ((*m_source)[0] + (*m_source)[2]) * d / w, v1 = ((*m_source)[1] + (*m_source)[3]) * d / h;
+        auto pixels = [d](int units) { return static_cast<int>(std::lround(units * d)); };
+        region = {pixels((*m_source)[0]), pixels((*m_source)[1]), std::max(1, pixels((*m_source)[2])),
+                  std::max(1, pixels((*m_source)[3]))};
     }
-    const Point uv[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
-    context.quad(texture, corners, uv, fillColor(), alpha, blendMode(), transform);
+    context.picture(*m_data, m_source ? &region : nullptr, corners, fillColor(), alpha, blendMode(), transform,
+                    pictureState());
 }
 
 // --- ImageSheet ----------------------------------------------------------------
@@ -116,6 +120,7 @@ void Sprite::showFrame() {
     const SheetFrame& f = m_sheet->frame(sheetFrame);
     m_source = std::array<int, 4>{f.x, f.y, f.width, f.height};
     setSize(static_cast<float>(f.width), static_cast<float>(f.height));
+    changed();
 }
 
 void Sprite::setSequence(const std::string& name) {
@@ -193,11 +198,15 @@ std::shared_ptr<Rect> Rect::create(Group* parent, float x, float y, float width,
     return attach(parent, rect);
 }
 
-void Rect::setFillImage(const std::string& path) { m_fillImage = renderer().image(path); }
+void Rect::setFillImage(const std::string& path) {
+    m_fillImage = renderer().image(path);
+    changed();
+}
 
 void Rect::setStroke(const Color& color, float width) {
     m_strokeColor = color;
     m_strokeWidth = width;
+    changed();
 }
 
 void Rect::drawSelf(RenderContext& context, const Affine& transform, float alpha) const {
@@ -205,10 +214,7 @@ void Rect::drawSelf(RenderContext& context, const Affine& transform, float alpha
     Point corners[4];
     boxCorners(box, pathOffsets(), corners);
     if (m_fillImage) {
-        if (SDL_Texture* texture = context.texture(*m_fillImage)) {
-            static const Point uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-            context.quad(texture, corners, uv, fillColor(), alpha, blendMode(), transform);
-        }
+        context.picture(*m_fillImage, nullptr, corners, fillColor(), alpha, blendMode(), transform, pictureState());
     } else {
         context.solidQuad(corners, fillColor(), alpha, blendMode(), transform);
     }
@@ -248,10 +254,12 @@ void Line::drawSelf(RenderContext& context, const Affine& transform, float alpha
 // --- Text ----------------------------------------------------------------------
 
 // A text drawn once into a picture, at the pixel size the display needs, kept until the text, its
-// font or the display's scale changes.
+// font or the display's scale changes. A one-line text is measured without drawing it; its picture is
+// made when it is first drawn.
 struct TextLayout {
     std::shared_ptr<ImageData> picture;
     float scale = 0;
+    bool rasterised = false;
 };
 
 std::shared_ptr<Text> Text::create(Group* parent, const TextParams& params) {
@@ -273,6 +281,7 @@ void Text::setText(std::string text) {
     m_params.text = std::move(text);
     m_measured = false;
     m_layout.reset();
+    changed();
 }
 
 void Text::setFontSize(float size) {
@@ -280,6 +289,7 @@ void Text::setFontSize(float size) {
     m_params.fontSize = size;
     m_measured = false;
     m_layout.reset();
+    changed();
 }
 
 void Text::measure() const {
@@ -287,12 +297,28 @@ void Text::measure() const {
     if (m_measured && m_layout && m_layout->scale == scale) return;
     if (!m_layout) m_layout = std::make_shared<TextLayout>();
     auto& layout = *m_layout;
-    auto* font = static_cast<TTF_Font*>(renderer().font(m_params.font, static_cast<int>(std::lround(m_params.fontSize * scale))));
     layout = {};
     layout.scale = scale;
     m_measured = true;
     m_measuredWidth = m_params.width;
     m_measuredHeight = m_params.fontSize * 1.2f;
+    // SDL_ttf sizes a line as it draws it: the picture made later has this very size.
+    auto* font = static_cast<TTF_Font*>(renderer().font(m_params.font, static_cast<int>(std::lround(m_params.fontSize * scale))));
+    int width = 0, height = 0;
+    if (font && m_params.width <= 0 &&
+        TTF_SizeUTF8(font, m_params.text.empty() ? " " : m_params.text.c_str(), &width, &height) == 0) {
+        m_measuredWidth = width / scale;
+        m_measuredHeight = height / scale;
+        return;
+    }
+    rasterise();
+}
+
+void Text::rasterise() const {
+    auto& layout = *m_layout;
+    layout.rasterised = true;
+    const float scale = layout.scale;
+    auto* font = static_cast<TTF_Font*>(renderer().font(m_params.font, static_cast<int>(std::lround(m_params.fontSize * scale))));
     if (!font) return;
     const SDL_Color white{255, 255, 255, 255};
     const std::string& text = m_params.text.empty() ? std::string(" ") : m_params.text;
@@ -327,10 +353,10 @@ float Text::height() const {
 
 void Text::drawText(RenderContext& context, const Affine& transform, const Color& color, float alpha) const {
     measure();
-    if (!m_layout || !m_layout->picture) return;
+    if (!m_layout) return;
+    if (!m_layout->rasterised) rasterise();
+    if (!m_layout->picture) return;
     auto& layout = *m_layout;
-    SDL_Texture* texture = context.texture(*layout.picture);
-    if (!texture) return;
     const Bounds box = localBox();
     const float w = layout.picture->naturalWidth(), h = layout.picture->naturalHeight();
     // In a wrapped box the picture is as wide as its longest line; align it in the box.
@@ -338,8 +364,7 @@ void Text::drawText(RenderContext& context, const Affine& transform, const Color
     if (m_params.width > 0 && m_params.align == TextAlign::center) left = box.xMin + (box.width() - w) / 2;
     if (m_params.width > 0 && m_params.align == TextAlign::right) left = box.xMax - w;
     const Point corners[4] = {{left, box.yMin}, {left, box.yMin + h}, {left + w, box.yMin + h}, {left + w, box.yMin}};
-    static const Point uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    context.quad(texture, corners, uv, color, alpha, blendMode(), transform);
+    context.picture(*layout.picture, nullptr, corners, color, alpha, blendMode(), transform, pictureState());
 }
 
 void Text::drawSelf(RenderContext& context, const Affine& transform, float alpha) const {
