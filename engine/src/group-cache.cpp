@@ -50,7 +50,9 @@ std::size_t Group::drawCachedChildren(RenderContext& context) const {
     if (!m_cache) m_cache = std::make_shared<GroupCache>();
     GroupCache& cache = *m_cache;
     const std::uint64_t now = changeCount();
-    const std::uint64_t quietSince = cache.draws >= 2 ? cache.changesAtDraw[0] : now;
+    // Nothing counts as quiet before the group has been drawn twice: a picture composed at the first
+    // frame would be thrown away at the second by whatever moves.
+    const std::uint64_t quietSince = cache.draws >= 2 ? cache.changesAtDraw[0] : 0;
     cache.changesAtDraw[0] = cache.changesAtDraw[1];
     cache.changesAtDraw[1] = now;
     ++cache.draws;
@@ -88,9 +90,9 @@ std::size_t Group::drawCachedChildren(RenderContext& context) const {
     while (count < m_children.size() && quiet(count)) ++count;
     cache.picture.reset();
     cache.members.clear();
+    if (count == 0) return 0;
     cache.composedFrame = context.frame;
     cache.composedOnce = true;
-    if (count == 0) return 0;
 
     cache.picture = context.compose({0, 0, context.outputWidth, context.outputHeight},
                                     [&](RenderContext& inside) {
