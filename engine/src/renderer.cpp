@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <iostream>
 #include <tuple>
 #include <unordered_map>
@@ -31,6 +32,40 @@ constexpr const char* systemFontFallback = "/usr/share/fonts/truetype/dejavu/Dej
 void trackTextureBytes(const SDL_Surface* surface, int sign) {
     if (surface && Runtime::exists())
         device().addTextureBytes(sign * static_cast<long long>(surface->w) * surface->h * 4);
+}
+
+// The width of a PNG or JPEG picture as its file's header gives it, without decoding the picture;
+// otherwise (another format, a damaged header) the width of the decoded picture.
+std::optional<int> storedPictureWidth(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    if (in.read(reinterpret_cast<char*>(head), sizeof head)) {
+        static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        if (std::equal(png, png + 8, head) && std::equal(head + 12, head + 16, "IHDR"))
+            return (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+        if (head[0] == 0xff && head[1] == 0xd8) {
+            // JPEG: segments up to a start of frame (SOF0 to SOF15 but DHT, JPG and DAC), which holds
+            // precision, height and width.
+            in.clear();
+            in.seekg(2);
+            unsigned char marker[4];
+            while (in.read(reinterpret_cast<char*>(marker), 4) && marker[0] == 0xff) {
+                const int type = marker[1], length = (marker[2] << 8) | marker[3];
+                if (type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc) {
+                    unsigned char frame[5];
+                    if (!in.read(reinterpret_cast<char*>(frame), 5)) break;
+                    return (frame[3] << 8) | frame[4];
+                }
+                if (length < 2) break;
+                in.seekg(length - 2, std::ios::cur);
+            }
+        }
+    }
+    SDL_Surface* decoded = IMG_Load(file.string().c_str());
+    if (!decoded) return std::nullopt;
+    const int width = decoded->w;
+    SDL_FreeSurface(decoded);
+    return width;
 }
 
 } // namespace
@@ -651,13 +686,10 @@ std::shared_ptr<ImageData> Renderer::image(const std::string& path) {
         if (std::filesystem::exists(twin)) {
             data->surface = IMG_Load(twin.string().c_str());
             data->density = 3;
-            // The twin's natural size is that of the plain picture.
-            if (data->surface) {
-                if (SDL_Surface* base = IMG_Load(plain.string().c_str())) {
-                    data->density = static_cast<float>(data->surface->w) / std::max(1, base->w);
-                    SDL_FreeSurface(base);
-                }
-            }
+            // The twin's natural size is that of the plain picture, read from its file's header.
+            if (data->surface)
+                if (const auto width = storedPictureWidth(plain))
+                    data->density = static_cast<float>(data->surface->w) / std::max(1, *width);
         }
     }
     if (!data->surface) {
