@@ -73,6 +73,8 @@ struct PictureState {
     std::uint64_t rendererId = 0, serial = 0;
     OwnedTexture turned; // the turned picture, straight alpha
     int turnedX = 0, turnedY = 0; // where the box's top left lies in it
+    // While a large picture's size changes: the picture scaled anew each frame into this texture.
+    OwnedTexture rescaled;
 };
 
 // Copies of pictures scaled to the pixel sizes they are drawn at, shared by the objects that draw the
@@ -130,6 +132,8 @@ public:
     void picture(ImageData& image, const SDL_Rect* region, const Point corners[4], const Color& color, float alpha,
                  BlendMode blend, const Affine& transform, PictureState& state);
     void solidQuad(const Point corners[4], const Color& color, float alpha, BlendMode blend, const Affine& transform);
+    // The region scaled to width x height into the state's own texture (its top left part).
+    SDL_Texture* rescale(ImageData& image, const SDL_Rect& region, int width, int height, PictureState& state);
 
     // Draws `draw` into a new texture of the pixel rectangle `area` of the target, with the context's
     // transform moved so that `area` starts at the texture's origin. The texture holds straight alpha,

@@ -137,6 +137,8 @@ SDL_Surface* scaledRegion(ImageData& image, const SDL_Rect& region, int width, i
 // Smaller copies of a region for objects whose size changes from frame to frame: sizes a quarter
 // octave apart, the nearest one at or above the drawn size sampled without filtering.
 constexpr float levelStep = 0.8408964f; // 2^(-1/4)
+// Pixels of the longer side up to which a picture counts as small.
+constexpr int smallPicture = 64;
 
 std::pair<int, int> levelSize(const SDL_Rect& region, int width, int height) {
     float w = static_cast<float>(region.w), h = static_cast<float>(region.h);
@@ -318,14 +320,20 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
         tex = texture(image);
     } else if (sizeHeld) {
         tex = scaledCopies->get(sdl, rendererId, image, src, width, height, frame);
-    } else {
+    } else if (blend == BlendMode::add || std::max(width, height) <= smallPicture) {
+        // Soft light and small pictures show no difference between the sampling qualities.
         std::tie(texW, texH) = levelSize(src, width, height);
         tex = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame);
         if (tex) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    } else {
+        tex = rescale(image, src, width, height, state);
     }
     if (!tex) return;
     const SDL_FRect dst{place->centerX - place->width / 2, place->centerY - place->height / 2,
                         static_cast<float>(width), static_cast<float>(height)};
+    // The rescaled texture may be larger than the picture it holds.
+    const SDL_Rect held{0, 0, width, height};
+    const SDL_Rect* part = tex == state.rescaled.get() ? &held : nullptr;
 
     if (place->angle == 0) {
         const bool opaque = blend == BlendMode::normal && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 &&
@@ -333,7 +341,7 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
         SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend));
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
-        SDL_RenderCopyF(sdl, tex, nullptr, &dst);
+        SDL_RenderCopyF(sdl, tex, part, &dst);
         return;
     }
 
@@ -355,7 +363,7 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
             [&](RenderContext& inside) {
                 const SDL_FRect box{static_cast<float>(offsetX), static_cast<float>(offsetY), static_cast<float>(width),
                                     static_cast<float>(height)};
-                SDL_RenderCopyExF(inside.sdl, tex, nullptr, &box, place->angle, nullptr, SDL_FLIP_NONE);
+                SDL_RenderCopyExF(inside.sdl, tex, part, &box, place->angle, nullptr, SDL_FLIP_NONE);
             },
             opaque);
         state.turnedX = offsetX, state.turnedY = offsetY;
@@ -369,8 +377,31 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
                           state.turned.width(), state.turned.height()};
         SDL_RenderCopy(sdl, drawn, nullptr, &at);
     } else {
-        SDL_RenderCopyExF(sdl, drawn, nullptr, &dst, place->angle, nullptr, SDL_FLIP_NONE);
+        SDL_RenderCopyExF(sdl, drawn, part, &dst, place->angle, nullptr, SDL_FLIP_NONE);
     }
+}
+
+SDL_Texture* RenderContext::rescale(ImageData& image, const SDL_Rect& region, int width, int height,
+                                    PictureState& state) {
+    if (!image.argb) image.argb = SDL_ConvertSurfaceFormat(image.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!image.argb) return nullptr;
+    if (!state.rescaled || state.rescaled.rendererId() != rendererId || state.rescaled.width() < width ||
+        state.rescaled.height() < height) {
+        // Room for a little growth, so that a breathing picture keeps its texture.
+        const int roomW = width + width / 8 + 1, roomH = height + height / 8 + 1;
+        state.rescaled = OwnedTexture(
+            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, roomW, roomH), rendererId,
+            roomW, roomH);
+    }
+    SDL_Texture* texture = state.rescaled.get();
+    if (!texture) return nullptr;
+    const SDL_Rect area{0, 0, width, height};
+    SDL_Surface* pixels = nullptr;
+    if (SDL_LockTextureToSurface(texture, &area, &pixels) != 0) return nullptr;
+    SDL_Rect from = region;
+    const bool scaled = SDL_SoftStretchLinear(image.argb, &from, pixels, nullptr) == 0;
+    SDL_UnlockTexture(texture);
+    return scaled ? texture : nullptr;
 }
 
 // Axis-aligned rectangles of normal blending are filled; other plain shapes are drawn with a white
