@@ -3,8 +3,8 @@
 #include "engine/display.hpp"
 #include "engine/renderer.hpp"
 #include "support/headless.hpp"
+#include "support/screenshot.hpp"
 
-#include <SDL_image.h>
 #include <functional>
 #include <string>
 
@@ -12,36 +12,18 @@ using testing_support::HeadlessTest;
 
 namespace {
 
-// A software frame of the whole window, read back from its PNG.
-class Frame {
+// A software frame of the whole window, through its PNG.
+class Frame : public testing_support::Screenshot {
 public:
-    explicit Frame(const std::string& name) {
-        const auto file = testing_support::outputDir() / ("group-cache-" + name + ".png");
-        if (engine::renderer().screenshot(file))
-            if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
-                m_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-                SDL_FreeSurface(loaded);
-            }
-    }
-    ~Frame() { SDL_FreeSurface(m_surface); }
-    Frame(const Frame&) = delete;
-    Frame& operator=(const Frame&) = delete;
-    bool loaded() const { return m_surface != nullptr; }
-
-    // The largest difference of a colour channel between two frames of the same size.
-    int largestDifference(const Frame& other) const {
-        int largest = 0;
-        for (int y = 0; y < m_surface->h; ++y) {
-            const auto* a = static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch;
-            const auto* b = static_cast<const Uint8*>(other.m_surface->pixels) + y * other.m_surface->pitch;
-            for (int i = 0; i < m_surface->w * 4; ++i)
-                if (i % 4 != 3) largest = std::max(largest, std::abs(a[i] - b[i]));
-        }
-        return largest;
-    }
+    explicit Frame(const std::string& name) : Screenshot(shoot(name)) {}
 
 private:
-    SDL_Surface* m_surface = nullptr;
+    static std::filesystem::path shoot(const std::string& name) {
+        const auto file = testing_support::outputDir() / ("group-cache-" + name + ".png");
+        std::filesystem::remove(file);
+        engine::renderer().screenshot(file);
+        return file;
+    }
 };
 
 // Rounding of the composition (colours kept with their alpha multiplied in) may move a channel by a

@@ -3,15 +3,18 @@
 #include "config/startup-self-check.hpp"
 #include "engine/console.hpp"
 #include "support/headless.hpp"
+#include "support/screenshot.hpp"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <cstdio>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 namespace {
+
+using testing_support::Pixel;
+using testing_support::Screenshot;
 
 struct GameRun {
     std::string output; // stdout: the console lines
@@ -64,36 +67,6 @@ std::string firstRunOutput(const std::string& scaleFactor) {
                           "GPGS init: init\n"
                           "GPGS init succeeded\n");
 }
-
-struct Pixel {
-    int r, g, b;
-};
-
-// Reads pixels of a screenshot; nothing when it does not load.
-class Screenshot {
-public:
-    explicit Screenshot(const std::filesystem::path& file) {
-        if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
-            m_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-            SDL_FreeSurface(loaded);
-        }
-    }
-    ~Screenshot() { SDL_FreeSurface(m_surface); }
-    Screenshot(const Screenshot&) = delete;
-    Screenshot& operator=(const Screenshot&) = delete;
-
-    bool loaded() const { return m_surface != nullptr; }
-    int width() const { return m_surface->w; }
-    int height() const { return m_surface->h; }
-    Pixel at(int x, int y) const {
-        const auto* row = static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch;
-        const Uint8* p = row + x * 4;
-        return {p[0], p[1], p[2]};
-    }
-
-private:
-    SDL_Surface* m_surface = nullptr;
-};
 
 struct ScreenCase {
     const char* name;
