@@ -187,9 +187,9 @@ std::unique_ptr<GameRun> settingsScreen(int width, int height) {
     return run;
 }
 
-// A busy field built from engine objects and the game's pictures: a background and a belt, 40 pieces at
-// angles (a few spinning), 50 additive glows, 50 coins and 40 confetti rectangles alive at any time,
-// and a score counting up every frame.
+// A busy field built from engine objects and the game's pictures: a background and a belt (a cached
+// layer), 40 pieces at angles (a few spinning), 50 additive glows, 50 coins and 40 confetti rectangles
+// alive at any time, and a score counting up every frame.
 class BusyField {
 public:
     BusyField(int width, int height) {
@@ -208,6 +208,7 @@ private:
     void build() {
         const engine::VisibleArea area = engine::display().visibleArea();
         auto underlay = engine::Group::create(engine::stage());
+        underlay->setCached(true); // as the play screen's layers that hold still
         auto background = engine::Image::create(underlay.get(), "scene/menu/img/background.jpg", area.width(),
                                                 area.height());
         background->setAnchor(0, 0);
