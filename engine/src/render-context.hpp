@@ -5,6 +5,8 @@
 #include <SDL.h>
 #include <array>
 #include <cstdint>
+#include <filesystem>
+#include <memory>
 #include <functional>
 #include <map>
 #include <optional>
@@ -15,15 +17,21 @@ namespace engine {
 
 class Renderer;
 
-// A decoded picture: its pixels and the textures made from them, one per SDL renderer.
+// A picture: its size, its pixels (decoded from its file when first drawn) and the textures made
+// from them, one per SDL renderer.
 struct ImageData {
     ImageData();
+    // A picture of these pixels, which it owns from now on.
+    static std::shared_ptr<ImageData> fromSurface(SDL_Surface* pixels, float density);
     std::string path;
-    SDL_Surface* surface = nullptr;
+    std::filesystem::path file; // where the pixels are read from when first needed
+    int width = 0, height = 0;  // pixels
     float density = 1; // pixels per content unit at its natural size (3 for an "@3x" file)
     std::map<std::uint64_t, SDL_Texture*> textures; // by renderer id
-    float naturalWidth() const { return surface ? surface->w / density : 0; }
-    float naturalHeight() const { return surface ? surface->h / density : 0; }
+    float naturalWidth() const { return width / density; }
+    float naturalHeight() const { return height / density; }
+    // The pixels, decoded now if they were not; nothing when the file cannot be read.
+    SDL_Surface* pixels();
     // Names this picture in the draw caches, which outlive it; never reused.
     const std::uint64_t serial;
     // The pixels as ARGB8888, made when a scaled copy is first needed.
@@ -35,6 +43,8 @@ struct ImageData {
     ImageData& operator=(const ImageData&) = delete;
 
 private:
+    SDL_Surface* m_surface = nullptr;
+    bool m_decoded = false;
     std::map<std::array<int, 4>, bool> m_opaque;
 };
 

@@ -29,20 +29,25 @@ std::vector<std::uint64_t>& liveRenderers() {
 constexpr const char* systemFontFallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Texture memory in use, as the device reports it to the frame-rate bar.
-void trackTextureBytes(const SDL_Surface* surface, int sign) {
-    if (surface && Runtime::exists())
-        device().addTextureBytes(sign * static_cast<long long>(surface->w) * surface->h * 4);
+void trackTextureBytes(const ImageData& image, int sign) {
+    if (Runtime::exists()) device().addTextureBytes(sign * static_cast<long long>(image.width) * image.height * 4);
 }
 
-// The width of a PNG or JPEG picture as its file's header gives it, without decoding the picture;
-// otherwise (another format, a damaged header) the width of the decoded picture.
-std::optional<int> storedPictureWidth(const std::filesystem::path& file) {
+// The size of a PNG or JPEG picture as its file's header gives it, without decoding the picture;
+// otherwise (another format, a damaged header) the size of the decoded picture; nothing when the file
+// cannot be read.
+std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     unsigned char head[24] = {};
     if (in.read(reinterpret_cast<char*>(head), sizeof head)) {
         static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        auto bigEndian = [](const unsigned char* b, int bytes) {
+            int value = 0;
+            for (int i = 0; i < bytes; ++i) value = (value << 8) | b[i];
+            return value;
+        };
         if (std::equal(png, png + 8, head) && std::equal(head + 12, head + 16, "IHDR"))
-            return (head[16] << 24) | (head[17] << 16) | (head[18] << 8) | head[19];
+            return std::pair{bigEndian(head + 16, 4), bigEndian(head + 20, 4)};
         if (head[0] == 0xff && head[1] == 0xd8) {
             // JPEG: segments up to a start of frame (SOF0 to SOF15 but DHT, JPG and DAC), which holds
             // precision, height and width.
@@ -50,11 +55,11 @@ std::optional<int> storedPictureWidth(const std::filesystem::path& file) {
             in.seekg(2);
             unsigned char marker[4];
             while (in.read(reinterpret_cast<char*>(marker), 4) && marker[0] == 0xff) {
-                const int type = marker[1], length = (marker[2] << 8) | marker[3];
+                const int type = marker[1], length = bigEndian(marker + 2, 2);
                 if (type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc) {
                     unsigned char frame[5];
                     if (!in.read(reinterpret_cast<char*>(frame), 5)) break;
-                    return (frame[3] << 8) | frame[4];
+                    return std::pair{bigEndian(frame + 3, 2), bigEndian(frame + 1, 2)};
                 }
                 if (length < 2) break;
                 in.seekg(length - 2, std::ios::cur);
@@ -63,9 +68,9 @@ std::optional<int> storedPictureWidth(const std::filesystem::path& file) {
     }
     SDL_Surface* decoded = IMG_Load(file.string().c_str());
     if (!decoded) return std::nullopt;
-    const int width = decoded->w;
+    const std::pair size{decoded->w, decoded->h};
     SDL_FreeSurface(decoded);
-    return width;
+    return size;
 }
 
 } // namespace
@@ -122,7 +127,7 @@ bool sameAngle(double a, double b) { return std::fabs(a - b) < 1e-4; }
 
 // A picture's region scaled to width x height with linear filtering, in ARGB8888.
 SDL_Surface* scaledRegion(ImageData& image, const SDL_Rect& region, int width, int height) {
-    if (!image.argb) image.argb = SDL_ConvertSurfaceFormat(image.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!image.argb) image.argb = SDL_ConvertSurfaceFormat(image.pixels(), SDL_PIXELFORMAT_ARGB8888, 0);
     if (!image.argb) return nullptr;
     SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!scaled) return nullptr;
@@ -151,19 +156,43 @@ std::pair<int, int> levelSize(const SDL_Rect& region, int width, int height) {
 
 ImageData::ImageData() : serial(nextImageSerial()) {}
 
+std::shared_ptr<ImageData> ImageData::fromSurface(SDL_Surface* pixels, float density) {
+    auto image = std::make_shared<ImageData>();
+    image->m_surface = pixels;
+    image->m_decoded = true;
+    image->width = pixels ? pixels->w : 0;
+    image->height = pixels ? pixels->h : 0;
+    image->density = density;
+    return image;
+}
+
+SDL_Surface* ImageData::pixels() {
+    if (m_decoded) return m_surface;
+    m_decoded = true;
+    m_surface = IMG_Load(file.string().c_str());
+    if (!m_surface) {
+        std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
+    } else if (m_surface->w != width || m_surface->h != height) {
+        // The header told another size than the pixels have: the pixels are right.
+        width = m_surface->w, height = m_surface->h;
+    }
+    return m_surface;
+}
+
 ImageData::~ImageData() {
     for (auto& [renderer, texture] : textures)
         if (isLiveRenderer(renderer)) {
             SDL_DestroyTexture(texture);
-            trackTextureBytes(surface, -1);
+            trackTextureBytes(*this, -1);
         }
     if (argb) SDL_FreeSurface(argb);
-    if (surface) SDL_FreeSurface(surface);
+    if (m_surface) SDL_FreeSurface(m_surface);
 }
 
 bool ImageData::isOpaque(const SDL_Rect& region) {
     const std::array<int, 4> key{region.x, region.y, region.w, region.h};
     if (auto it = m_opaque.find(key); it != m_opaque.end()) return it->second;
+    SDL_Surface* surface = pixels();
     bool opaque = surface && !surface->format->Amask;
     if (surface && !opaque) {
         if (!argb) argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -233,14 +262,15 @@ void ScaledCopies::sweep(std::uint64_t frame) {
 }
 
 SDL_Texture* RenderContext::texture(ImageData& image) {
-    if (!image.surface) return nullptr;
+    SDL_Surface* pixels = image.pixels();
+    if (!pixels) return nullptr;
     auto it = image.textures.find(rendererId);
     if (it != image.textures.end()) return it->second;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, image.surface);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, pixels);
     if (texture) {
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         image.textures[rendererId] = texture;
-        trackTextureBytes(image.surface, +1);
+        trackTextureBytes(image, +1);
     }
     return texture;
 }
@@ -285,15 +315,16 @@ void RenderContext::quad(SDL_Texture* tex, const Point corners[4], const Point u
 
 void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Point corners[4], const Color& color,
                             float a, BlendMode blend, const Affine& t, PictureState& state) {
-    if (!image.surface) return;
-    const SDL_Rect src = region ? *region : SDL_Rect{0, 0, image.surface->w, image.surface->h};
+    SDL_Surface* pixels = image.pixels();
+    if (!pixels) return;
+    const SDL_Rect src = region ? *region : SDL_Rect{0, 0, pixels->w, pixels->h};
     const SDL_Color c = toSdl(color, a);
     if (c.a == 0 || src.w <= 0 || src.h <= 0) return;
     Point p[4];
     for (int i = 0; i < 4; ++i) p[i] = t.apply(corners[i]);
     const auto place = rectangular(p);
     if (!software || !scaledCopies || !place) {
-        const float w = static_cast<float>(image.surface->w), h = static_cast<float>(image.surface->h);
+        const float w = static_cast<float>(pixels->w), h = static_cast<float>(pixels->h);
         const float u0 = src.x / w, v0 = src.y / h, u1 = (src.x + src.w) / w, v1 = (src.y + src.h) / h;
         const Point uv[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
         quad(texture(image), corners, uv, color, a, blend, t);
@@ -316,7 +347,7 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
 
     SDL_Texture* tex = nullptr;
     int texW = width, texH = height;
-    if (width == src.w && height == src.h && src.w == image.surface->w && src.h == image.surface->h) {
+    if (width == src.w && height == src.h && src.w == pixels->w && src.h == pixels->h) {
         tex = texture(image);
     } else if (sizeHeld) {
         tex = scaledCopies->get(sdl, rendererId, image, src, width, height, frame);
@@ -383,7 +414,7 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
 
 SDL_Texture* RenderContext::rescale(ImageData& image, const SDL_Rect& region, int width, int height,
                                     PictureState& state) {
-    if (!image.argb) image.argb = SDL_ConvertSurfaceFormat(image.surface, SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!image.argb) image.argb = SDL_ConvertSurfaceFormat(image.pixels(), SDL_PIXELFORMAT_ARGB8888, 0);
     if (!image.argb) return nullptr;
     if (!state.rescaled || state.rescaled.rendererId() != rendererId || state.rescaled.width() < width ||
         state.rescaled.height() < height) {
@@ -425,11 +456,10 @@ void RenderContext::solidQuad(const Point corners[4], const Color& color, float 
         }
     }
     static ImageData* const white = [] {
-        auto* data = new ImageData();
-        data->surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(data->surface, nullptr, SDL_MapRGBA(data->surface->format, 255, 255, 255, 255));
-        return data;
-    }();
+        SDL_Surface* pixel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(pixel, nullptr, SDL_MapRGBA(pixel->format, 255, 255, 255, 255));
+        return new std::shared_ptr<ImageData>(ImageData::fromSurface(pixel, 1));
+    }()->get();
     static const Point uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     quad(texture(*white), corners, uv, color, a, blend, t);
 }
@@ -553,7 +583,7 @@ struct Renderer::Impl {
         targets.erase(id);
         forgetRenderer(id);
         for (auto& [path, image] : images)
-            if (image->textures.erase(id)) trackTextureBytes(image->surface, -1);
+            if (image->textures.erase(id)) trackTextureBytes(*image, -1);
         SDL_DestroyRenderer(renderer);
     }
 
@@ -710,24 +740,26 @@ std::shared_ptr<ImageData> Renderer::image(const std::string& path) {
 
     auto data = std::make_shared<ImageData>();
     data->path = path;
+    // Sized from the file's header; the pixels are decoded when the picture is first drawn.
     const std::filesystem::path plain = resolve(path);
+    auto use = [&data](const std::filesystem::path& file, std::pair<int, int> size, float density) {
+        data->file = file;
+        std::tie(data->width, data->height) = size;
+        data->density = density;
+    };
     if (high) {
         std::filesystem::path twin = plain;
         twin.replace_filename(plain.stem().string() + m_impl->display.imageSuffix() + plain.extension().string());
-        if (std::filesystem::exists(twin)) {
-            data->surface = IMG_Load(twin.string().c_str());
-            data->density = 3;
-            // The twin's natural size is that of the plain picture, read from its file's header.
-            if (data->surface)
-                if (const auto width = storedPictureWidth(plain))
-                    data->density = static_cast<float>(data->surface->w) / std::max(1, *width);
-        }
+        if (std::filesystem::exists(twin))
+            if (const auto size = storedPictureSize(twin)) {
+                // The twin's natural size is that of the plain picture.
+                const auto plainSize = storedPictureSize(plain);
+                use(twin, *size, plainSize ? static_cast<float>(size->first) / std::max(1, plainSize->first) : 3);
+            }
     }
-    if (!data->surface) {
-        data->surface = IMG_Load(plain.string().c_str());
-        data->density = 1;
-    }
-    if (!data->surface) {
+    if (data->file.empty())
+        if (const auto size = storedPictureSize(plain)) use(plain, *size, 1);
+    if (data->file.empty()) {
         std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
         return nullptr;
     }

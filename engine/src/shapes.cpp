@@ -57,7 +57,7 @@ PictureState& DisplayObject::pictureState() const {
 }
 
 void Image::drawSelf(RenderContext& context, const Affine& transform, float alpha) const {
-    if (!m_data || !m_data->surface) return;
+    if (!m_data) return;
     Point corners[4];
     boxCorners(localBox(), pathOffsets(), corners);
     SDL_Rect region{};
@@ -333,9 +333,7 @@ void Text::rasterise() const {
         surface = TTF_RenderUTF8_Blended(font, text.c_str(), white);
     }
     if (!surface) return;
-    auto picture = std::make_shared<ImageData>();
-    picture->surface = surface;
-    picture->density = scale;
+    auto picture = ImageData::fromSurface(surface, scale);
     layout.picture = picture;
     if (m_params.width <= 0) m_measuredWidth = picture->naturalWidth();
     m_measuredHeight = picture->naturalHeight();
