@@ -12,10 +12,20 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace engine {
 
 class Renderer;
+
+// Rows of a picture and the columns between its first and last pixel that is not fully transparent,
+// in pixels of the picture; an additive picture is drawn band by band, leaving its clear corners out.
+struct Band {
+    int top = 0, bottom = 0, left = 0, right = 0;
+};
+using Bands = std::vector<Band>;
+// The bands of a region of ARGB8888 pixels.
+Bands transparentMargins(SDL_Surface* argb, const SDL_Rect& region);
 
 // A picture: its size, its pixels (decoded from its file when first drawn) and the textures made
 // from them, one per SDL renderer.
@@ -38,6 +48,8 @@ struct ImageData {
     SDL_Surface* argb = nullptr;
     // Whether the region has no pixel that is not fully opaque; worked out once per region.
     bool isOpaque(const SDL_Rect& region);
+    // The region's bands; worked out once per region.
+    const Bands& bands(const SDL_Rect& region);
     ~ImageData();
     ImageData(const ImageData&) = delete;
     ImageData& operator=(const ImageData&) = delete;
@@ -46,6 +58,7 @@ private:
     SDL_Surface* m_surface = nullptr;
     bool m_decoded = false;
     std::map<std::array<int, 4>, bool> m_opaque;
+    std::map<std::array<int, 4>, Bands> m_bands;
 };
 
 // Ids of live renderers; a texture of a renderer that is gone was freed by SDL with it.
@@ -101,9 +114,13 @@ public:
     struct KeyHash {
         std::size_t operator()(const Key& k) const;
     };
+    struct Found {
+        SDL_Texture* texture = nullptr;
+        const Bands* bands = nullptr;
+    };
     // A texture of `width` x `height` pixels showing the region, or nothing when SDL fails.
-    SDL_Texture* get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image, const SDL_Rect& region,
-                     int width, int height, std::uint64_t frame);
+    Found get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image, const SDL_Rect& region, int width,
+              int height, std::uint64_t frame);
     // Drops the copies not drawn in the last two frames.
     void sweep(std::uint64_t frame);
     void clear() { m_copies.clear(); }
@@ -111,6 +128,7 @@ public:
 private:
     struct Copy {
         OwnedTexture texture;
+        Bands bands;
         std::uint64_t lastFrame = 0;
     };
     std::unordered_map<Key, Copy, KeyHash> m_copies;
@@ -142,6 +160,7 @@ public:
     void picture(ImageData& image, const SDL_Rect* region, const Point corners[4], const Color& color, float alpha,
                  BlendMode blend, const Affine& transform, PictureState& state);
     void solidQuad(const Point corners[4], const Color& color, float alpha, BlendMode blend, const Affine& transform);
+    void drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight, const SDL_FRect& dst);
     // The region scaled to width x height into the state's own texture (its top left part).
     SDL_Texture* rescale(ImageData& image, const SDL_Rect& region, int width, int height, PictureState& state);
 

@@ -241,20 +241,54 @@ std::size_t ScaledCopies::KeyHash::operator()(const Key& k) const {
     return (h * 31 + static_cast<std::size_t>(k.width)) * 31 + static_cast<std::size_t>(k.height);
 }
 
-SDL_Texture* ScaledCopies::get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image, const SDL_Rect& region,
-                               int width, int height, std::uint64_t frame) {
+ScaledCopies::Found ScaledCopies::get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image,
+                                      const SDL_Rect& region, int width, int height, std::uint64_t frame) {
     const Key key{image.serial, {region.x, region.y, region.w, region.h}, width, height};
     auto it = m_copies.find(key);
     if (it == m_copies.end()) {
         SDL_Surface* scaled = scaledRegion(image, region, width, height);
-        if (!scaled) return nullptr;
+        if (!scaled) return {};
         SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, scaled);
+        Bands bands = transparentMargins(scaled, {0, 0, width, height});
         SDL_FreeSurface(scaled);
-        if (!texture) return nullptr;
-        it = m_copies.emplace(key, Copy{OwnedTexture(texture, rendererId, width, height), frame}).first;
+        if (!texture) return {};
+        it = m_copies.emplace(key, Copy{OwnedTexture(texture, rendererId, width, height), std::move(bands), frame}).first;
     }
     it->second.lastFrame = frame;
-    return it->second.texture.get();
+    return {it->second.texture.get(), &it->second.bands};
+}
+
+Bands transparentMargins(SDL_Surface* argb, const SDL_Rect& region) {
+    constexpr int bandCount = 8;
+    Bands bands;
+    if (!argb || region.w <= 0 || region.h <= 0) return bands;
+    for (int band = 0; band < bandCount; ++band) {
+        const int top = region.h * band / bandCount, bottom = region.h * (band + 1) / bandCount;
+        int left = region.w, right = 0;
+        for (int y = top; y < bottom; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                              (region.y + y) * argb->pitch) + region.x;
+            for (int x = 0; x < left; ++x)
+                if (row[x] >> 24) {
+                    left = x;
+                    break;
+                }
+            for (int x = region.w - 1; x >= right; --x)
+                if (row[x] >> 24) {
+                    right = x + 1;
+                    break;
+                }
+        }
+        if (top < bottom && left < right) bands.push_back({top, bottom, left, right});
+    }
+    return bands;
+}
+
+const Bands& ImageData::bands(const SDL_Rect& region) {
+    const std::array<int, 4> key{region.x, region.y, region.w, region.h};
+    if (auto it = m_bands.find(key); it != m_bands.end()) return it->second;
+    if (!argb && pixels()) argb = SDL_ConvertSurfaceFormat(pixels(), SDL_PIXELFORMAT_ARGB8888, 0);
+    return m_bands[key] = transparentMargins(argb, region);
 }
 
 void ScaledCopies::sweep(std::uint64_t frame) {
@@ -346,15 +380,19 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
     state.rendererId = rendererId, state.serial = image.serial;
 
     SDL_Texture* tex = nullptr;
+    const Bands* bands = nullptr;
     int texW = width, texH = height;
     if (width == src.w && height == src.h && src.w == pixels->w && src.h == pixels->h) {
         tex = texture(image);
+        if (blend == BlendMode::add) bands = &image.bands(src);
     } else if (sizeHeld) {
-        tex = scaledCopies->get(sdl, rendererId, image, src, width, height, frame);
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame);
+        tex = found.texture, bands = found.bands;
     } else if (blend == BlendMode::add || std::max(width, height) <= smallPicture) {
         // Soft light and small pictures show no difference between the sampling qualities.
         std::tie(texW, texH) = levelSize(src, width, height);
-        tex = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame);
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame);
+        tex = found.texture, bands = found.bands;
         if (tex) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     } else {
         tex = rescale(image, src, width, height, state);
@@ -372,7 +410,10 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
         SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend));
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
-        SDL_RenderCopyF(sdl, tex, part, &dst);
+        if (blend == BlendMode::add && bands && !part)
+            drawBands(tex, *bands, texW, texH, dst);
+        else
+            SDL_RenderCopyF(sdl, tex, part, &dst);
         return;
     }
 
@@ -409,6 +450,26 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
         SDL_RenderCopy(sdl, drawn, nullptr, &at);
     } else {
         SDL_RenderCopyExF(sdl, drawn, part, &dst, place->angle, nullptr, SDL_FLIP_NONE);
+    }
+}
+
+// An additive picture adds nothing where it is clear: drawn band by band, each band from its first to
+// its last pixel that is not, mapped onto the same rows and columns as the whole picture would be.
+void RenderContext::drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight,
+                              const SDL_FRect& dst) {
+    const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+    const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
+    auto across = [](int at, int to, int from) { return static_cast<int>((static_cast<long long>(at) * to) / from); };
+    for (const Band& band : bands) {
+        const int top = across(band.top, height, textureHeight), bottom = across(band.bottom, height, textureHeight);
+        const int left = across(band.left, width, textureWidth);
+        const int right = std::min(width, across(band.right, width, textureWidth) + 1);
+        if (top >= bottom || left >= right) continue;
+        const int sourceLeft = across(left, textureWidth, width);
+        const int sourceRight = std::min(textureWidth, std::max(sourceLeft + 1, across(right, textureWidth, width)));
+        const SDL_Rect from{sourceLeft, band.top, sourceRight - sourceLeft, band.bottom - band.top};
+        const SDL_Rect to{x + left, y + top, right - left, bottom - top};
+        SDL_RenderCopy(sdl, texture, &from, &to);
     }
 }
 
