@@ -516,11 +516,13 @@ void RenderContext::solidQuad(const Point corners[4], const Color& color, float 
             return;
         }
     }
-    static ImageData* const white = [] {
+    // Kept to the end of the process: no static destructor runs after SDL has gone.
+    static const std::shared_ptr<ImageData>* const whitePixel = [] {
         SDL_Surface* pixel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
         SDL_FillRect(pixel, nullptr, SDL_MapRGBA(pixel->format, 255, 255, 255, 255));
         return new std::shared_ptr<ImageData>(ImageData::fromSurface(pixel, 1));
-    }()->get();
+    }();
+    ImageData* const white = whitePixel->get();
     static const Point uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     quad(texture(*white), corners, uv, color, a, blend, t);
 }
