@@ -266,20 +266,25 @@ bool prepareWith(AudioSource& source, std::unique_ptr<SourceReader> reader, int 
 
 } // namespace
 
-std::shared_ptr<AudioSource> loadSource(const std::filesystem::path& path, bool stream, int deviceRate,
-                                        std::string& error) {
-    auto reader = openFile(path, error);
-    if (!reader) return nullptr;
-    if (reader->rate() <= 0 || reader->channels() <= 0) {
-        error = "no sample rate or channels";
-        return nullptr;
-    }
+std::shared_ptr<AudioSource> loadSource(const std::filesystem::path& path, bool stream) {
     auto source = std::make_shared<AudioSource>();
     source->path = path;
     source->stream = stream;
-    source->durationMs = static_cast<double>(reader->frames()) * 1000.0 / reader->rate();
-    if (deviceRate > 0 && !prepareWith(*source, std::move(reader), deviceRate, error)) return nullptr;
     return source;
+}
+
+bool measure(AudioSource& source, std::string& error) {
+    if (source.measured) return source.readable;
+    source.measured = true;
+    auto reader = openFile(source.path, error);
+    if (!reader) return false;
+    if (reader->rate() <= 0 || reader->channels() <= 0) {
+        error = "no sample rate or channels";
+        return false;
+    }
+    source.durationMs = static_cast<double>(reader->frames()) * 1000.0 / reader->rate();
+    source.readable = true;
+    return true;
 }
 
 bool prepareSource(AudioSource& source, int deviceRate, std::string& error) {

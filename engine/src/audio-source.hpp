@@ -80,16 +80,20 @@ private:
 struct AudioSource {
     std::filesystem::path path;
     bool stream = false;
-    double durationMs = 0; // one pass
+    // The file is opened and measured when first asked about (measure()), not when it is loaded.
+    bool measured = false;
+    bool readable = false;
+    double durationMs = 0; // one pass, once measured
     // The device rate that pcm or pipe was made for; 0 while neither is (loaded headless).
     int preparedRate = 0;
     std::vector<float> pcm; // a sound: every frame, interleaved stereo at preparedRate
     std::unique_ptr<StreamPipe> pipe;
 };
 
-// Reads `path` and measures it; with deviceRate > 0 also prepares it for playing at that rate.
-std::shared_ptr<AudioSource> loadSource(const std::filesystem::path& path, bool stream, int deviceRate,
-                                        std::string& error);
+// A source for `path`, not yet read.
+std::shared_ptr<AudioSource> loadSource(const std::filesystem::path& path, bool stream);
+// Reads the file once and measures it; false (with `error` set the first time) when it cannot be read.
+bool measure(AudioSource& source, std::string& error);
 // Makes pcm or pipe for `deviceRate`, reading the file again.
 bool prepareSource(AudioSource& source, int deviceRate, std::string& error);
 

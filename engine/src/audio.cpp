@@ -15,11 +15,27 @@
 
 namespace engine {
 
+namespace {
+
+// Reads and measures a source the first time it is asked about; tells once when it cannot.
+bool readable(detail::AudioSource& source) {
+    if (source.measured) return source.readable;
+    std::string error;
+    if (detail::measure(source, error)) return true;
+    std::cerr << "Audio: cannot load " << source.path.string() << ": " << error << '\n';
+    return false;
+}
+
+} // namespace
+
+bool AudioHandle::valid() const {
+    return m_source && readable(*m_source);
+}
 bool AudioHandle::isStream() const {
-    return m_source && m_source->stream;
+    return valid() && m_source->stream;
 }
 double AudioHandle::durationMs() const {
-    return m_source ? m_source->durationMs : 0;
+    return valid() ? m_source->durationMs : 0;
 }
 
 namespace {
@@ -301,13 +317,7 @@ void Audio::Impl::restartStream(int index, int loops) {
 }
 
 AudioHandle Audio::Impl::load(const std::filesystem::path& path, bool stream) {
-    std::string error;
-    auto source = detail::loadSource(path, stream, rate, error);
-    if (!source) {
-        std::cerr << "Audio: cannot load " << path.string() << ": " << error << '\n';
-        return {};
-    }
-    return AudioHandle(std::move(source));
+    return AudioHandle(detail::loadSource(path, stream));
 }
 
 Audio::Audio(bool headless) : m_impl(std::make_unique<Impl>()) {
@@ -369,7 +379,7 @@ AudioHandle Audio::loadStream(const std::filesystem::path& path) {
 std::optional<int> Audio::play(const AudioHandle& handle, const PlayOptions& options) {
     Impl& impl = *m_impl;
     const auto& source = handle.m_source;
-    if (!source || options.channel < 0 || options.channel > channelCount) return std::nullopt;
+    if (!handle.valid() || options.channel < 0 || options.channel > channelCount) return std::nullopt;
     if (impl.device && !impl.prepare(*source)) return std::nullopt;
 
     const auto isFree = [&impl](int i) {

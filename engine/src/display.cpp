@@ -23,31 +23,42 @@ std::optional<Affine> Affine::inverse() const {
 
 DisplayObject::~DisplayObject() = default;
 
+namespace {
+std::uint64_t changes = 0;
+} // namespace
+
+std::uint64_t DisplayObject::changeCount() { return changes; }
+
+void DisplayObject::changed() {
+    m_changedAt = ++changes;
+    for (Group* group = m_parent; group; group = group->m_parent) group->m_subtreeChangedAt = m_changedAt;
+}
+
 void DisplayObject::notifyMoved() {
     if (m_body) m_body->objectMoved();
 }
 
 void DisplayObject::setX(float x) {
-    m_x = x;
+    assign(m_x, x);
     notifyMoved();
 }
 void DisplayObject::setY(float y) {
-    m_y = y;
+    assign(m_y, y);
     notifyMoved();
 }
 void DisplayObject::setPosition(float x, float y) {
-    m_x = x;
-    m_y = y;
+    assign(m_x, x);
+    assign(m_y, y);
     notifyMoved();
 }
 void DisplayObject::setRotation(float degrees) {
-    m_rotation = degrees;
+    assign(m_rotation, degrees);
     notifyMoved();
 }
 void DisplayObject::setTransformFromBody(float x, float y, float rotation) {
-    m_x = x;
-    m_y = y;
-    m_rotation = rotation;
+    assign(m_x, x);
+    assign(m_y, y);
+    assign(m_rotation, rotation);
 }
 
 std::shared_ptr<Group> DisplayObject::parentShared() const {
@@ -213,6 +224,7 @@ void Group::insert(std::size_t index, const std::shared_ptr<DisplayObject>& chil
     index = std::min(index, m_children.size());
     m_children.insert(m_children.begin() + static_cast<std::ptrdiff_t>(index), keep);
     keep->m_parent = this;
+    keep->changed();
     keep->notifyMoved();
 }
 
@@ -220,6 +232,7 @@ void Group::remove(DisplayObject* child) {
     auto it = std::find_if(m_children.begin(), m_children.end(),
                            [child](const auto& c) { return c.get() == child; });
     if (it == m_children.end()) return;
+    (*it)->changed();
     (*it)->m_parent = nullptr;
     m_children.erase(it);
 }
@@ -231,6 +244,8 @@ std::optional<std::size_t> Group::indexOf(const DisplayObject* child) const {
 }
 
 void Group::onRemoved() {
+    changed();
+    m_cache.reset();
     auto children = std::move(m_children);
     m_children.clear();
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
@@ -279,6 +294,12 @@ bool Group::hitTest(Point content) const {
     return false;
 }
 
+void Group::setCached(bool cached) {
+    if (cached == m_cached) return;
+    m_cached = cached;
+    if (!cached) m_cache.reset();
+}
+
 int Group::countObjects() const {
     int count = 1;
     for (const auto& child : m_children)
@@ -292,8 +313,8 @@ void Group::draw(RenderContext& context) const {
     const float savedAlpha = context.alpha;
     context.transform = saved * localTransform();
     context.alpha = savedAlpha * alpha();
-    for (const auto& child : m_children)
-        child->draw(context);
+    const std::size_t composed = m_cached ? drawCachedChildren(context) : 0;
+    for (std::size_t i = composed; i < m_children.size(); ++i) m_children[i]->draw(context);
     context.transform = saved;
     context.alpha = savedAlpha;
 }

@@ -58,6 +58,8 @@ public:
         const VisibleArea area = display().visibleArea();
         const float x = display().contentWidth() / 2, y = display().contentHeight() / 2;
 
+        // The prompt holds still once shown: drawn from one composed picture.
+        view()->setCached(true);
         auto backdrop = Rect::create(view(), area.centerX(), area.centerY(), area.width(), area.height());
         backdrop->setFillColor({0, 0, 0, 0.5f});
         backdrop->addTouchListener([](TouchEvent&) { return true; });

@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <fstream>
 #include <iostream>
+#include <tuple>
 #include <unordered_map>
+#include <utility>
 
 namespace engine {
 
@@ -26,9 +29,48 @@ std::vector<std::uint64_t>& liveRenderers() {
 constexpr const char* systemFontFallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Texture memory in use, as the device reports it to the frame-rate bar.
-void trackTextureBytes(const SDL_Surface* surface, int sign) {
-    if (surface && Runtime::exists())
-        device().addTextureBytes(sign * static_cast<long long>(surface->w) * surface->h * 4);
+void trackTextureBytes(const ImageData& image, int sign) {
+    if (Runtime::exists()) device().addTextureBytes(sign * static_cast<long long>(image.width) * image.height * 4);
+}
+
+// The size of a PNG or JPEG picture as its file's header gives it, without decoding the picture;
+// otherwise (another format, a damaged header) the size of the decoded picture; nothing when the file
+// cannot be read.
+std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    unsigned char head[24] = {};
+    if (in.read(reinterpret_cast<char*>(head), sizeof head)) {
+        static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+        auto bigEndian = [](const unsigned char* b, int bytes) {
+            int value = 0;
+            for (int i = 0; i < bytes; ++i) value = (value << 8) | b[i];
+            return value;
+        };
+        if (std::equal(png, png + 8, head) && std::equal(head + 12, head + 16, "IHDR"))
+            return std::pair{bigEndian(head + 16, 4), bigEndian(head + 20, 4)};
+        if (head[0] == 0xff && head[1] == 0xd8) {
+            // JPEG: segments up to a start of frame (SOF0 to SOF15 but DHT, JPG and DAC), which holds
+            // precision, height and width.
+            in.clear();
+            in.seekg(2);
+            unsigned char marker[4];
+            while (in.read(reinterpret_cast<char*>(marker), 4) && marker[0] == 0xff) {
+                const int type = marker[1], length = bigEndian(marker + 2, 2);
+                if (type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc) {
+                    unsigned char frame[5];
+                    if (!in.read(reinterpret_cast<char*>(frame), 5)) break;
+                    return std::pair{bigEndian(frame + 3, 2), bigEndian(frame + 1, 2)};
+                }
+                if (length < 2) break;
+                in.seekg(length - 2, std::ios::cur);
+            }
+        }
+    }
+    SDL_Surface* decoded = IMG_Load(file.string().c_str());
+    if (!decoded) return std::nullopt;
+    const std::pair size{decoded->w, decoded->h};
+    SDL_FreeSurface(decoded);
+    return size;
 }
 
 } // namespace
@@ -44,31 +86,227 @@ bool isLiveRenderer(std::uint64_t id) {
     return std::find(live.begin(), live.end(), id) != live.end();
 }
 
+namespace {
+
+std::uint64_t nextImageSerial() {
+    static std::uint64_t next = 1;
+    return next++;
+}
+
+SDL_Color toSdl(const Color& color, float alpha) {
+    auto channel = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
+    return {channel(color.r), channel(color.g), channel(color.b), channel(color.a * alpha)};
+}
+
+SDL_BlendMode sdlBlend(BlendMode blend) { return blend == BlendMode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
+
+// Where a transformed box lies on the target, when it is a rectangle (moved, turned, scaled, neither
+// mirrored nor skewed): its centre, its size in pixels and its angle in degrees clockwise.
+struct Placement {
+    float centerX = 0, centerY = 0, width = 0, height = 0;
+    double angle = 0;
+};
+
+std::optional<Placement> rectangular(const Point p[4]) {
+    const Point u{p[3].x - p[0].x, p[3].y - p[0].y}, v{p[1].x - p[0].x, p[1].y - p[0].y};
+    const float w = std::hypot(u.x, u.y), h = std::hypot(v.x, v.y);
+    const bool rectangle = std::fabs(p[0].x + u.x + v.x - p[2].x) < 0.01f && std::fabs(p[0].y + u.y + v.y - p[2].y) < 0.01f &&
+                           std::fabs(u.x * v.x + u.y * v.y) <= 0.001f * (w * h + 1) && u.x * v.y - u.y * v.x > 0;
+    if (!rectangle) return std::nullopt;
+    double angle = std::atan2(u.y, u.x) * 180.0 / 3.14159265358979323846;
+    if (std::fabs(angle) < 0.001) angle = 0;
+    return Placement{p[0].x + (u.x + v.x) / 2, p[0].y + (u.y + v.y) / 2, w, h, angle};
+}
+
+// Whole pixels of a drawn size: SDL cuts the fraction off, and a size that float arithmetic leaves a
+// hair under a whole number keeps it.
+int wholePixels(float size) { return static_cast<int>(size + 0.01f); }
+
+// The frame rate of the turned copies: kept while an object's size, region and angle hold.
+bool sameAngle(double a, double b) { return std::fabs(a - b) < 1e-4; }
+
+// A picture's region scaled to width x height with linear filtering, in ARGB8888.
+SDL_Surface* scaledRegion(ImageData& image, const SDL_Rect& region, int width, int height) {
+    if (!image.argb) image.argb = SDL_ConvertSurfaceFormat(image.pixels(), SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!image.argb) return nullptr;
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!scaled) return nullptr;
+    SDL_Rect from = region;
+    if (SDL_SoftStretchLinear(image.argb, &from, scaled, nullptr) != 0) {
+        SDL_FreeSurface(scaled);
+        return nullptr;
+    }
+    return scaled;
+}
+
+// Smaller copies of a region for objects whose size changes from frame to frame: sizes a quarter
+// octave apart, the nearest one at or above the drawn size sampled without filtering.
+constexpr float levelStep = 0.8408964f; // 2^(-1/4)
+// Pixels of the longer side up to which a picture counts as small.
+constexpr int smallPicture = 64;
+
+std::pair<int, int> levelSize(const SDL_Rect& region, int width, int height) {
+    float w = static_cast<float>(region.w), h = static_cast<float>(region.h);
+    while (std::ceil(w * levelStep) >= width && std::ceil(h * levelStep) >= height && w > 1 && h > 1)
+        w *= levelStep, h *= levelStep;
+    return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
+}
+
+} // namespace
+
+ImageData::ImageData() : serial(nextImageSerial()) {}
+
+std::shared_ptr<ImageData> ImageData::fromSurface(SDL_Surface* pixels, float density) {
+    auto image = std::make_shared<ImageData>();
+    image->m_surface = pixels;
+    image->m_decoded = true;
+    image->width = pixels ? pixels->w : 0;
+    image->height = pixels ? pixels->h : 0;
+    image->density = density;
+    return image;
+}
+
+SDL_Surface* ImageData::pixels() {
+    if (m_decoded) return m_surface;
+    m_decoded = true;
+    m_surface = IMG_Load(file.string().c_str());
+    if (!m_surface) {
+        std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
+    } else if (m_surface->w != width || m_surface->h != height) {
+        // The header told another size than the pixels have: the pixels are right.
+        width = m_surface->w, height = m_surface->h;
+    }
+    return m_surface;
+}
+
 ImageData::~ImageData() {
     for (auto& [renderer, texture] : textures)
         if (isLiveRenderer(renderer)) {
             SDL_DestroyTexture(texture);
-            trackTextureBytes(surface, -1);
+            trackTextureBytes(*this, -1);
         }
-    if (surface) SDL_FreeSurface(surface);
+    if (argb) SDL_FreeSurface(argb);
+    if (m_surface) SDL_FreeSurface(m_surface);
+}
+
+bool ImageData::isOpaque(const SDL_Rect& region) {
+    const std::array<int, 4> key{region.x, region.y, region.w, region.h};
+    if (auto it = m_opaque.find(key); it != m_opaque.end()) return it->second;
+    SDL_Surface* surface = pixels();
+    bool opaque = surface && !surface->format->Amask;
+    if (surface && !opaque) {
+        if (!argb) argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
+        opaque = argb != nullptr;
+        for (int y = region.y; opaque && y < region.y + region.h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
+            for (int x = region.x; x < region.x + region.w; ++x)
+                if ((row[x] >> 24) != 0xff) {
+                    opaque = false;
+                    break;
+                }
+        }
+    }
+    m_opaque[key] = opaque;
+    return opaque;
+}
+
+OwnedTexture::OwnedTexture(SDL_Texture* texture, std::uint64_t rendererId, int width, int height)
+    : m_texture(texture), m_rendererId(rendererId), m_width(width), m_height(height) {
+    if (m_texture && Runtime::exists()) device().addTextureBytes(static_cast<long long>(width) * height * 4);
+}
+
+OwnedTexture::~OwnedTexture() { reset(); }
+
+OwnedTexture& OwnedTexture::operator=(OwnedTexture&& other) noexcept {
+    if (this == &other) return *this;
+    reset();
+    m_texture = std::exchange(other.m_texture, nullptr);
+    m_rendererId = other.m_rendererId;
+    m_width = other.m_width;
+    m_height = other.m_height;
+    return *this;
+}
+
+void OwnedTexture::reset() {
+    if (!m_texture) return;
+    // A texture of a renderer that is gone was freed with it.
+    if (isLiveRenderer(m_rendererId)) SDL_DestroyTexture(m_texture);
+    if (Runtime::exists()) device().addTextureBytes(-static_cast<long long>(m_width) * m_height * 4);
+    m_texture = nullptr;
+}
+
+std::size_t ScaledCopies::KeyHash::operator()(const Key& k) const {
+    std::size_t h = std::hash<std::uint64_t>()(k.serial);
+    for (int v : k.source) h = h * 31 + static_cast<std::size_t>(v);
+    return (h * 31 + static_cast<std::size_t>(k.width)) * 31 + static_cast<std::size_t>(k.height);
+}
+
+ScaledCopies::Found ScaledCopies::get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image,
+                                      const SDL_Rect& region, int width, int height, std::uint64_t frame) {
+    const Key key{image.serial, {region.x, region.y, region.w, region.h}, width, height};
+    auto it = m_copies.find(key);
+    if (it == m_copies.end()) {
+        SDL_Surface* scaled = scaledRegion(image, region, width, height);
+        if (!scaled) return {};
+        SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, scaled);
+        Bands bands = transparentMargins(scaled, {0, 0, width, height});
+        SDL_FreeSurface(scaled);
+        if (!texture) return {};
+        it = m_copies.emplace(key, Copy{OwnedTexture(texture, rendererId, width, height), std::move(bands), frame}).first;
+    }
+    it->second.lastFrame = frame;
+    return {it->second.texture.get(), &it->second.bands};
+}
+
+Bands transparentMargins(SDL_Surface* argb, const SDL_Rect& region) {
+    constexpr int bandCount = 8;
+    Bands bands;
+    if (!argb || region.w <= 0 || region.h <= 0) return bands;
+    for (int band = 0; band < bandCount; ++band) {
+        const int top = region.h * band / bandCount, bottom = region.h * (band + 1) / bandCount;
+        int left = region.w, right = 0;
+        for (int y = top; y < bottom; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
+                                                              (region.y + y) * argb->pitch) + region.x;
+            for (int x = 0; x < left; ++x)
+                if (row[x] >> 24) {
+                    left = x;
+                    break;
+                }
+            for (int x = region.w - 1; x >= right; --x)
+                if (row[x] >> 24) {
+                    right = x + 1;
+                    break;
+                }
+        }
+        if (top < bottom && left < right) bands.push_back({top, bottom, left, right});
+    }
+    return bands;
+}
+
+const Bands& ImageData::bands(const SDL_Rect& region) {
+    const std::array<int, 4> key{region.x, region.y, region.w, region.h};
+    if (auto it = m_bands.find(key); it != m_bands.end()) return it->second;
+    if (!argb && pixels()) argb = SDL_ConvertSurfaceFormat(pixels(), SDL_PIXELFORMAT_ARGB8888, 0);
+    return m_bands[key] = transparentMargins(argb, region);
+}
+
+void ScaledCopies::sweep(std::uint64_t frame) {
+    std::erase_if(m_copies, [frame](const auto& entry) { return entry.second.lastFrame + 2 < frame; });
 }
 
 SDL_Texture* RenderContext::texture(ImageData& image) {
-    if (!image.surface) return nullptr;
+    SDL_Surface* pixels = image.pixels();
+    if (!pixels) return nullptr;
     auto it = image.textures.find(rendererId);
     if (it != image.textures.end()) return it->second;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, image.surface);
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, pixels);
     if (texture) {
         SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
         image.textures[rendererId] = texture;
-        trackTextureBytes(image.surface, +1);
+        trackTextureBytes(image, +1);
     }
     return texture;
-}
-
-static SDL_Color toSdl(const Color& color, float alpha) {
-    auto channel = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return {channel(color.r), channel(color.g), channel(color.b), channel(color.a * alpha)};
 }
 
 void RenderContext::quad(SDL_Texture* tex, const Point corners[4], const Point uv[4], const Color& color, float a,
@@ -77,27 +315,24 @@ void RenderContext::quad(SDL_Texture* tex, const Point corners[4], const Point u
     if (c.a == 0 || !tex) return;
     Point p[4];
     for (int i = 0; i < 4; ++i) p[i] = t.apply(corners[i]);
-    const SDL_BlendMode mode = blend == BlendMode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
-    SDL_SetTextureBlendMode(tex, mode);
+    SDL_SetTextureBlendMode(tex, sdlBlend(blend));
 
-    // A plain rectangle (moved, rotated, scaled, not mirrored or skewed) goes through RenderCopyEx,
-    // which every renderer blends correctly; other shapes through RenderGeometry.
-    const Point u{p[3].x - p[0].x, p[3].y - p[0].y}, v{p[1].x - p[0].x, p[1].y - p[0].y};
-    const float w = std::hypot(u.x, u.y), h = std::hypot(v.x, v.y);
-    const bool rectangular = std::fabs(p[0].x + u.x + v.x - p[2].x) < 0.01f && std::fabs(p[0].y + u.y + v.y - p[2].y) < 0.01f &&
-                             std::fabs(u.x * v.x + u.y * v.y) <= 0.001f * (w * h + 1) && u.x * v.y - u.y * v.x > 0;
-    if (rectangular) {
+    // A plain rectangle goes through RenderCopy, which every renderer blends correctly; other shapes
+    // through RenderGeometry.
+    if (const auto place = rectangular(p)) {
         int texW = 0, texH = 0;
         SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
         const SDL_Rect src{static_cast<int>(std::lround(uv[0].x * texW)), static_cast<int>(std::lround(uv[0].y * texH)),
                            std::max(1, static_cast<int>(std::lround((uv[2].x - uv[0].x) * texW))),
                            std::max(1, static_cast<int>(std::lround((uv[2].y - uv[0].y) * texH)))};
-        const float cx = p[0].x + (u.x + v.x) / 2, cy = p[0].y + (u.y + v.y) / 2;
-        const SDL_FRect dst{cx - w / 2, cy - h / 2, w, h};
-        const double angle = std::atan2(u.y, u.x) * 180.0 / 3.14159265358979323846;
+        const SDL_FRect dst{place->centerX - place->width / 2, place->centerY - place->height / 2, place->width,
+                            place->height};
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
-        SDL_RenderCopyExF(sdl, tex, &src, &dst, angle, nullptr, SDL_FLIP_NONE);
+        if (place->angle == 0)
+            SDL_RenderCopyF(sdl, tex, &src, &dst);
+        else
+            SDL_RenderCopyExF(sdl, tex, &src, &dst, place->angle, nullptr, SDL_FLIP_NONE);
         return;
     }
     SDL_SetTextureColorMod(tex, 255, 255, 255);
@@ -112,17 +347,238 @@ void RenderContext::quad(SDL_Texture* tex, const Point corners[4], const Point u
     SDL_RenderGeometry(sdl, tex, vertices, 4, indices, 6);
 }
 
-// Plain shapes are drawn with a white texture: SDL's software renderer ignores additive blending
-// on untextured geometry.
+void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Point corners[4], const Color& color,
+                            float a, BlendMode blend, const Affine& t, PictureState& state) {
+    SDL_Surface* pixels = image.pixels();
+    if (!pixels) return;
+    const SDL_Rect src = region ? *region : SDL_Rect{0, 0, pixels->w, pixels->h};
+    const SDL_Color c = toSdl(color, a);
+    if (c.a == 0 || src.w <= 0 || src.h <= 0) return;
+    Point p[4];
+    for (int i = 0; i < 4; ++i) p[i] = t.apply(corners[i]);
+    const auto place = rectangular(p);
+    if (!software || !scaledCopies || !place) {
+        const float w = static_cast<float>(pixels->w), h = static_cast<float>(pixels->h);
+        const float u0 = src.x / w, v0 = src.y / h, u1 = (src.x + src.w) / w, v1 = (src.y + src.h) / h;
+        const Point uv[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
+        quad(texture(image), corners, uv, color, a, blend, t);
+        return;
+    }
+
+    // The software renderer: a copy of the region at the pixel size it is drawn at, shared by every
+    // object that draws it so. An object whose size changed since its last frame is drawn from the
+    // next larger of a few fixed sizes instead, so that a breathing or shrinking object makes no new
+    // copy each frame.
+    const int width = wholePixels(place->width), height = wholePixels(place->height);
+    if (width <= 0 || height <= 0) return;
+    const std::array<int, 4> source{src.x, src.y, src.w, src.h};
+    const bool first = state.rendererId != rendererId || state.serial != image.serial || state.width < 0;
+    const bool sizeHeld = first || (state.width == width && state.height == height && state.source == source);
+    const bool angleHeld = sizeHeld && (first || sameAngle(state.angle, place->angle));
+    if (first || !angleHeld) state.turned.reset();
+    state.width = width, state.height = height, state.angle = place->angle, state.source = source;
+    state.rendererId = rendererId, state.serial = image.serial;
+
+    SDL_Texture* tex = nullptr;
+    const Bands* bands = nullptr;
+    int texW = width, texH = height;
+    if (width == src.w && height == src.h && src.w == pixels->w && src.h == pixels->h) {
+        tex = texture(image);
+        if (blend == BlendMode::add) bands = &image.bands(src);
+    } else if (sizeHeld) {
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame);
+        tex = found.texture, bands = found.bands;
+    } else if (blend == BlendMode::add || std::max(width, height) <= smallPicture) {
+        // Soft light and small pictures show no difference between the sampling qualities.
+        std::tie(texW, texH) = levelSize(src, width, height);
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame);
+        tex = found.texture, bands = found.bands;
+        if (tex) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
+    } else {
+        tex = rescale(image, src, width, height, state);
+    }
+    if (!tex) return;
+    const SDL_FRect dst{place->centerX - place->width / 2, place->centerY - place->height / 2,
+                        static_cast<float>(width), static_cast<float>(height)};
+    // The rescaled texture may be larger than the picture it holds.
+    const SDL_Rect held{0, 0, width, height};
+    const SDL_Rect* part = tex == state.rescaled.get() ? &held : nullptr;
+
+    if (place->angle == 0) {
+        const bool opaque = blend == BlendMode::normal && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 &&
+                            image.isOpaque(src);
+        SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend));
+        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
+        SDL_SetTextureAlphaMod(tex, c.a);
+        if (blend == BlendMode::add && bands && !part)
+            drawBands(tex, *bands, texW, texH, dst);
+        else
+            SDL_RenderCopyF(sdl, tex, part, &dst);
+        return;
+    }
+
+    // Turned: while size and angle hold, the turned picture is kept and drawn pixel for pixel. SDL
+    // places a turned copy by the whole-pixel corner of its box, so the kept one, turned about the same
+    // box at a whole-pixel offset, lands on the very same pixels.
+    if (angleHeld && !state.turned) {
+        const double radians = place->angle * 3.14159265358979323846 / 180.0;
+        const double cs = std::fabs(std::cos(radians)), sn = std::fabs(std::sin(radians));
+        const int turnedW = static_cast<int>(std::ceil(width * cs + height * sn)) + 4;
+        const int turnedH = static_cast<int>(std::ceil(width * sn + height * cs)) + 4;
+        const int offsetX = (turnedW - width) / 2, offsetY = (turnedH - height) / 2;
+        bool opaque = false;
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        state.turned = compose(
+            {0, 0, turnedW, turnedH},
+            [&](RenderContext& inside) {
+                const SDL_FRect box{static_cast<float>(offsetX), static_cast<float>(offsetY), static_cast<float>(width),
+                                    static_cast<float>(height)};
+                SDL_RenderCopyExF(inside.sdl, tex, part, &box, place->angle, nullptr, SDL_FLIP_NONE);
+            },
+            opaque);
+        state.turnedX = offsetX, state.turnedY = offsetY;
+    }
+    SDL_Texture* drawn = state.turned ? state.turned.get() : tex;
+    SDL_SetTextureBlendMode(drawn, sdlBlend(blend));
+    SDL_SetTextureColorMod(drawn, c.r, c.g, c.b);
+    SDL_SetTextureAlphaMod(drawn, c.a);
+    if (state.turned) {
+        const SDL_Rect at{static_cast<int>(dst.x) - state.turnedX, static_cast<int>(dst.y) - state.turnedY,
+                          state.turned.width(), state.turned.height()};
+        SDL_RenderCopy(sdl, drawn, nullptr, &at);
+    } else {
+        SDL_RenderCopyExF(sdl, drawn, part, &dst, place->angle, nullptr, SDL_FLIP_NONE);
+    }
+}
+
+// An additive picture adds nothing where it is clear: drawn band by band, each band from its first to
+// its last pixel that is not, mapped onto the same rows and columns as the whole picture would be.
+void RenderContext::drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight,
+                              const SDL_FRect& dst) {
+    const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+    const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
+    auto across = [](int at, int to, int from) { return static_cast<int>((static_cast<long long>(at) * to) / from); };
+    for (const Band& band : bands) {
+        const int top = across(band.top, height, textureHeight), bottom = across(band.bottom, height, textureHeight);
+        const int left = across(band.left, width, textureWidth);
+        const int right = std::min(width, across(band.right, width, textureWidth) + 1);
+        if (top >= bottom || left >= right) continue;
+        const int sourceLeft = across(left, textureWidth, width);
+        const int sourceRight = std::min(textureWidth, std::max(sourceLeft + 1, across(right, textureWidth, width)));
+        const SDL_Rect from{sourceLeft, band.top, sourceRight - sourceLeft, band.bottom - band.top};
+        const SDL_Rect to{x + left, y + top, right - left, bottom - top};
+        SDL_RenderCopy(sdl, texture, &from, &to);
+    }
+}
+
+SDL_Texture* RenderContext::rescale(ImageData& image, const SDL_Rect& region, int width, int height,
+                                    PictureState& state) {
+    if (!image.argb) image.argb = SDL_ConvertSurfaceFormat(image.pixels(), SDL_PIXELFORMAT_ARGB8888, 0);
+    if (!image.argb) return nullptr;
+    if (!state.rescaled || state.rescaled.rendererId() != rendererId || state.rescaled.width() < width ||
+        state.rescaled.height() < height) {
+        // Room for a little growth, so that a breathing picture keeps its texture.
+        const int roomW = width + width / 8 + 1, roomH = height + height / 8 + 1;
+        state.rescaled = OwnedTexture(
+            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, roomW, roomH), rendererId,
+            roomW, roomH);
+    }
+    SDL_Texture* texture = state.rescaled.get();
+    if (!texture) return nullptr;
+    const SDL_Rect area{0, 0, width, height};
+    SDL_Surface* pixels = nullptr;
+    if (SDL_LockTextureToSurface(texture, &area, &pixels) != 0) return nullptr;
+    SDL_Rect from = region;
+    const bool scaled = SDL_SoftStretchLinear(image.argb, &from, pixels, nullptr) == 0;
+    SDL_UnlockTexture(texture);
+    return scaled ? texture : nullptr;
+}
+
+// Axis-aligned rectangles of normal blending are filled; other plain shapes are drawn with a white
+// texture: SDL's software renderer ignores additive blending on untextured geometry.
 void RenderContext::solidQuad(const Point corners[4], const Color& color, float a, BlendMode blend, const Affine& t) {
-    static ImageData* const white = [] {
-        auto* data = new ImageData();
-        data->surface = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(data->surface, nullptr, SDL_MapRGBA(data->surface->format, 255, 255, 255, 255));
-        return data;
+    if (blend == BlendMode::normal) {
+        Point p[4];
+        for (int i = 0; i < 4; ++i) p[i] = t.apply(corners[i]);
+        constexpr float tolerance = 0.001f;
+        const bool upright = std::fabs(p[0].x - p[1].x) < tolerance && std::fabs(p[3].x - p[2].x) < tolerance &&
+                             std::fabs(p[0].y - p[3].y) < tolerance && std::fabs(p[1].y - p[2].y) < tolerance &&
+                             p[3].x > p[0].x && p[1].y > p[0].y;
+        if (upright) {
+            const SDL_Color c = toSdl(color, a);
+            if (c.a == 0) return;
+            SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+            SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
+            const SDL_FRect rect{p[0].x, p[0].y, p[3].x - p[0].x, p[1].y - p[0].y};
+            SDL_RenderFillRectF(sdl, &rect);
+            return;
+        }
+    }
+    // Kept to the end of the process: no static destructor runs after SDL has gone.
+    static const std::shared_ptr<ImageData>* const whitePixel = [] {
+        SDL_Surface* pixel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
+        SDL_FillRect(pixel, nullptr, SDL_MapRGBA(pixel->format, 255, 255, 255, 255));
+        return new std::shared_ptr<ImageData>(ImageData::fromSurface(pixel, 1));
     }();
+    ImageData* const white = whitePixel->get();
     static const Point uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
     quad(texture(*white), corners, uv, color, a, blend, t);
+}
+
+OwnedTexture RenderContext::compose(const SDL_Rect& area, const std::function<void(RenderContext&)>& draw,
+                                    bool& opaque) {
+    opaque = false;
+    if (area.w <= 0 || area.h <= 0) return {};
+    SDL_Texture* target =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
+    if (!target) return {};
+    SDL_Texture* previous = SDL_GetRenderTarget(sdl);
+    if (SDL_SetRenderTarget(sdl, target) != 0) {
+        SDL_DestroyTexture(target);
+        return {};
+    }
+    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
+    SDL_RenderClear(sdl);
+    RenderContext inside = *this;
+    inside.transform = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * transform;
+    inside.contentToPixels = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * contentToPixels;
+    inside.outputWidth = area.w, inside.outputHeight = area.h;
+    draw(inside);
+
+    // Drawn over transparent black, the pixels hold colours already multiplied by their alpha.
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
+    const bool read = pixels && SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+                                                     pixels->pitch) == 0;
+    SDL_SetRenderTarget(sdl, previous);
+    SDL_DestroyTexture(target);
+    if (!read) {
+        if (pixels) SDL_FreeSurface(pixels);
+        return {};
+    }
+    opaque = true;
+    for (int y = 0; y < area.h; ++y) {
+        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch);
+        for (int x = 0; x < area.w; ++x) {
+            const Uint32 alpha = row[x] >> 24;
+            if (alpha == 255) continue;
+            opaque = false;
+            if (alpha == 0) {
+                row[x] = 0;
+                continue;
+            }
+            auto straight = [alpha](Uint32 channel) { return std::min<Uint32>(255, (channel * 255 + alpha / 2) / alpha); };
+            row[x] = (alpha << 24) | (straight((row[x] >> 16) & 0xff) << 16) | (straight((row[x] >> 8) & 0xff) << 8) |
+                     straight(row[x] & 0xff);
+        }
+    }
+    SDL_Texture* composed = SDL_CreateTextureFromSurface(sdl, pixels);
+    SDL_FreeSurface(pixels);
+    if (!composed) return {};
+    SDL_SetTextureScaleMode(composed, SDL_ScaleModeNearest);
+    return OwnedTexture(composed, rendererId, area.w, area.h);
 }
 
 struct Renderer::Impl {
@@ -137,10 +593,25 @@ struct Renderer::Impl {
     std::unordered_map<std::string, std::shared_ptr<ImageData>> images;
     std::unordered_map<std::string, TTF_Font*> fonts;
     bool ownsVideo = false;
+    // Per target renderer: the frames drawn, whether it is SDL's software renderer, its scaled copies.
+    struct Target {
+        std::uint64_t frames = 0;
+        bool software = false;
+        ScaledCopies copies;
+    };
+    std::unordered_map<std::uint64_t, Target> targets;
 
     explicit Impl(Display& d) : display(d) {}
 
     void draw(SDL_Renderer* target, std::uint64_t id, float pixelScale) {
+        auto [entry, added] = targets.try_emplace(id);
+        Target& state = entry->second;
+        if (added) {
+            SDL_RendererInfo info{};
+            state.software = SDL_GetRendererInfo(target, &info) == 0 && info.name && std::string(info.name) == "software";
+        }
+        ++state.frames;
+        SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
         SDL_RenderClear(target);
         RenderContext context;
@@ -149,7 +620,13 @@ struct Renderer::Impl {
         context.scale = display.scale() * pixelScale;
         context.transform = {context.scale, 0, 0, context.scale, display.offsetX() * pixelScale,
                              display.offsetY() * pixelScale};
+        context.contentToPixels = context.transform;
+        context.software = state.software;
+        context.frame = state.frames;
+        context.scaledCopies = &state.copies;
+        SDL_GetRendererOutputSize(target, &context.outputWidth, &context.outputHeight);
         display.stageGroup()->draw(context);
+        state.copies.sweep(state.frames);
     }
 
     bool ensureShotRenderer() {
@@ -166,9 +643,10 @@ struct Renderer::Impl {
 
     void dropRenderer(SDL_Renderer* renderer, std::uint64_t id) {
         if (!renderer) return;
+        targets.erase(id);
         forgetRenderer(id);
         for (auto& [path, image] : images)
-            if (image->textures.erase(id)) trackTextureBytes(image->surface, -1);
+            if (image->textures.erase(id)) trackTextureBytes(*image, -1);
         SDL_DestroyRenderer(renderer);
     }
 
@@ -325,27 +803,26 @@ std::shared_ptr<ImageData> Renderer::image(const std::string& path) {
 
     auto data = std::make_shared<ImageData>();
     data->path = path;
+    // Sized from the file's header; the pixels are decoded when the picture is first drawn.
     const std::filesystem::path plain = resolve(path);
+    auto use = [&data](const std::filesystem::path& file, std::pair<int, int> size, float density) {
+        data->file = file;
+        std::tie(data->width, data->height) = size;
+        data->density = density;
+    };
     if (high) {
         std::filesystem::path twin = plain;
         twin.replace_filename(plain.stem().string() + m_impl->display.imageSuffix() + plain.extension().string());
-        if (std::filesystem::exists(twin)) {
-            data->surface = IMG_Load(twin.string().c_str());
-            data->density = 3;
-            // The twin's natural size is that of the plain picture.
-            if (data->surface) {
-                if (SDL_Surface* base = IMG_Load(plain.string().c_str())) {
-                    data->density = static_cast<float>(data->surface->w) / std::max(1, base->w);
-                    SDL_FreeSurface(base);
-                }
+        if (std::filesystem::exists(twin))
+            if (const auto size = storedPictureSize(twin)) {
+                // The twin's natural size is that of the plain picture.
+                const auto plainSize = storedPictureSize(plain);
+                use(twin, *size, plainSize ? static_cast<float>(size->first) / std::max(1, plainSize->first) : 3);
             }
-        }
     }
-    if (!data->surface) {
-        data->surface = IMG_Load(plain.string().c_str());
-        data->density = 1;
-    }
-    if (!data->surface) {
+    if (data->file.empty())
+        if (const auto size = storedPictureSize(plain)) use(plain, *size, 1);
+    if (data->file.empty()) {
         std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
         return nullptr;
     }

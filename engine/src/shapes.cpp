@@ -51,21 +51,25 @@ std::shared_ptr<Image> Image::create(Group* parent, const std::shared_ptr<ImageS
     return attach(parent, image);
 }
 
+PictureState& DisplayObject::pictureState() const {
+    if (!m_pictureState) m_pictureState = std::make_shared<PictureState>();
+    return *m_pictureState;
+}
+
 void Image::drawSelf(RenderContext& context, const Affine& transform, float alpha) const {
     if (!m_data) return;
-    SDL_Texture* texture = context.texture(*m_data);
-    if (!texture) return;
     Point corners[4];
     boxCorners(localBox(), pathOffsets(), corners);
-    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
-    if (m_source && m_data->surface) {
-        const float w = static_cast<float>(m_data->surface->w), h = static_cast<float>(m_data->surface->h);
+    SDL_Rect region{};
+    if (m_source) {
+        // The frame in the picture's own pixels.
         const float d = m_data->density;
-        u0 = (*m_source)[0] * d / w, v0 = (*m_source)[1] * d / h;
-        u1 = ((*m_source)[0] + (*m_source)[2]) * d / w, v1 = ((*m_source)[1] + (*m_source)[3]) * d / h;
+        auto pixels = [d](int units) { return static_cast<int>(std::lround(units * d)); };
+        region = {pixels((*m_source)[0]), pixels((*m_source)[1]), std::max(1, pixels((*m_source)[2])),
+                  std::max(1, pixels((*m_source)[3]))};
     }
-    const Point uv[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
-    context.quad(texture, corners, uv, fillColor(), alpha, blendMode(), transform);
+    context.picture(*m_data, m_source ? &region : nullptr, corners, fillColor(), alpha, blendMode(),
+                    transform, pictureState());
 }
 
 // --- ImageSheet ----------------------------------------------------------------
@@ -120,6 +124,7 @@ void Sprite::showFrame() {
     const SheetFrame& f = m_sheet->frame(sheetFrame);
     m_source = std::array<int, 4>{f.x, f.y, f.width, f.height};
     setSize(static_cast<float>(f.width), static_cast<float>(f.height));
+    changed();
 }
 
 void Sprite::setSequence(const std::string& name) {
@@ -203,11 +208,13 @@ std::shared_ptr<Rect> Rect::create(Group* parent, float x, float y, float width,
 
 void Rect::setFillImage(const std::string& path) {
     m_fillImage = renderer().image(path);
+    changed();
 }
 
 void Rect::setStroke(const Color& color, float width) {
     m_strokeColor = color;
     m_strokeWidth = width;
+    changed();
 }
 
 void Rect::drawSelf(RenderContext& context, const Affine& transform, float alpha) const {
@@ -215,10 +222,8 @@ void Rect::drawSelf(RenderContext& context, const Affine& transform, float alpha
     Point corners[4];
     boxCorners(box, pathOffsets(), corners);
     if (m_fillImage) {
-        if (SDL_Texture* texture = context.texture(*m_fillImage)) {
-            static const Point uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-            context.quad(texture, corners, uv, fillColor(), alpha, blendMode(), transform);
-        }
+        context.picture(*m_fillImage, nullptr, corners, fillColor(), alpha, blendMode(), transform,
+                        pictureState());
     } else {
         context.solidQuad(corners, fillColor(), alpha, blendMode(), transform);
     }
@@ -259,10 +264,13 @@ void Line::drawSelf(RenderContext& context, const Affine& transform, float alpha
 // --- Text ----------------------------------------------------------------------
 
 // A text drawn once into a picture, at the pixel size the display needs, kept until the text, its
-// font or the display's scale changes.
+// font or the display's scale changes. A one-line text is measured without drawing it; its picture is
+// made when it is first drawn.
 struct TextLayout {
     std::shared_ptr<ImageData> picture;
     float scale = 0;
+    bool rasterised = false;
+    int pixelSize = 0;  // the font size the picture is drawn at, in pixels
     float inkWidth = 0; // content units: the longest line, where the picture is wider than its lines
 };
 
@@ -285,6 +293,7 @@ void Text::setText(std::string text) {
     m_params.text = std::move(text);
     m_measured = false;
     m_layout.reset();
+    changed();
 }
 
 void Text::setFontSize(float size) {
@@ -292,6 +301,7 @@ void Text::setFontSize(float size) {
     m_params.fontSize = size;
     m_measured = false;
     m_layout.reset();
+    changed();
 }
 
 void Text::setMaxSize(float maxWidth, float maxHeight) {
@@ -324,6 +334,22 @@ SDL_Surface* renderText(const TextParams& params, int pixelSize, float scale) {
                                           static_cast<Uint32>(std::lround(params.width * scale)));
 }
 
+// The size of the text at a font size of `pixelSize` pixels, in pixels: a one line text as SDL_ttf sizes
+// it without drawing it, a wrapped one by drawing it (kept in `drawn`). False when the font fails.
+bool sizeText(const TextParams& params, int pixelSize, float scale, int& width, int& height,
+              SDL_Surface*& drawn) {
+    drawn = nullptr;
+    if (params.width <= 0) {
+        auto* font = static_cast<TTF_Font*>(renderer().font(params.font, pixelSize));
+        return font &&
+               TTF_SizeUTF8(font, params.text.empty() ? " " : params.text.c_str(), &width, &height) == 0;
+    }
+    drawn = renderText(params, pixelSize, scale);
+    if (!drawn) return false;
+    width = drawn->w, height = drawn->h;
+    return true;
+}
+
 } // namespace
 
 void Text::measure() const {
@@ -337,46 +363,59 @@ void Text::measure() const {
     m_measuredWidth = m_params.width;
     m_measuredHeight = m_params.fontSize * 1.2f;
     m_shownFontSize = m_params.fontSize;
+
+    // The full size, or the largest smaller one at which the text fits its room.
     const int fullSize = static_cast<int>(std::lround(m_params.fontSize * scale));
-    const auto fits = [&](const SDL_Surface* picture) {
-        return (m_params.maxWidth <= 0 || picture->w / scale <= m_params.maxWidth) &&
-               (m_params.maxHeight <= 0 || picture->h / scale <= m_params.maxHeight);
+    const auto fits = [&](int width, int height) {
+        return (m_params.maxWidth <= 0 || width / scale <= m_params.maxWidth) &&
+               (m_params.maxHeight <= 0 || height / scale <= m_params.maxHeight);
     };
-    int shownSize = fullSize;
-    SDL_Surface* surface = renderText(m_params, fullSize, scale);
-    if (surface && !fits(surface)) {
-        // The largest smaller size that fits, or the smallest there is.
-        SDL_FreeSurface(surface);
-        surface = nullptr;
+    int shownSize = fullSize, width = 0, height = 0;
+    SDL_Surface* drawn = nullptr;
+    if (!sizeText(m_params, fullSize, scale, width, height, drawn)) return;
+    if (!fits(width, height)) {
+        if (drawn) SDL_FreeSurface(drawn);
+        drawn = nullptr;
         int low = 1, high = fullSize - 1;
+        shownSize = 1;
         while (low <= high) {
             const int size = (low + high) / 2;
-            SDL_Surface* candidate = renderText(m_params, size, scale);
-            if (candidate && fits(candidate)) {
-                if (surface) SDL_FreeSurface(surface);
-                surface = candidate, shownSize = size, low = size + 1;
+            int w = 0, h = 0;
+            SDL_Surface* candidate = nullptr;
+            if (sizeText(m_params, size, scale, w, h, candidate) && fits(w, h)) {
+                if (drawn) SDL_FreeSurface(drawn);
+                drawn = candidate, shownSize = size, width = w, height = h, low = size + 1;
             } else {
                 if (candidate) SDL_FreeSurface(candidate);
                 high = size - 1;
             }
         }
-        if (!surface) surface = renderText(m_params, shownSize = 1, scale);
+        if (shownSize == 1 && !fits(width, height)) sizeText(m_params, 1, scale, width, height, drawn);
     }
-    if (!surface) return;
+    layout.pixelSize = shownSize;
     m_shownFontSize = std::min(m_params.fontSize, shownSize / scale);
-    auto picture = std::make_shared<ImageData>();
-    picture->surface = surface;
-    picture->density = scale;
-    layout.picture = picture;
-    if (m_params.width <= 0) m_measuredWidth = picture->naturalWidth();
+    m_measuredHeight = height / scale;
+    if (m_params.width <= 0) {
+        // SDL_ttf sizes a line as it draws it: the picture made when first drawn has this very size.
+        m_measuredWidth = width / scale;
+        return;
+    }
+    layout.rasterised = true;
+    if (drawn) layout.picture = ImageData::fromSurface(drawn, scale);
     // One line in a wider box: the wrapped picture may be as wide as the box, the line is not.
     int lineWidth = 0;
-    if (m_params.width > 0 && m_params.text.find('\n') == std::string::npos)
+    if (m_params.text.find('\n') == std::string::npos)
         if (auto* font = static_cast<TTF_Font*>(renderer().font(m_params.font, shownSize)))
             if (TTF_SizeUTF8(font, m_params.text.c_str(), &lineWidth, nullptr) == 0 &&
                 lineWidth <= std::lround(m_params.width * scale))
                 layout.inkWidth = static_cast<float>(lineWidth) / scale;
-    m_measuredHeight = picture->naturalHeight();
+}
+
+void Text::rasterise() const {
+    auto& layout = *m_layout;
+    layout.rasterised = true;
+    if (SDL_Surface* surface = renderText(m_params, layout.pixelSize, layout.scale))
+        layout.picture = ImageData::fromSurface(surface, layout.scale);
 }
 
 float Text::width() const {
@@ -421,15 +460,14 @@ std::optional<Bounds> Text::inkBounds() const {
 
 void Text::drawText(RenderContext& context, const Affine& transform, const Color& color, float alpha) const {
     measure();
-    if (!m_layout || !m_layout->picture) return;
+    if (!m_layout) return;
+    if (!m_layout->rasterised) rasterise();
+    if (!m_layout->picture) return;
     auto& layout = *m_layout;
-    SDL_Texture* texture = context.texture(*layout.picture);
-    if (!texture) return;
-    const Bounds ink = inkBox();
+    const Bounds box = pictureBox();
     const Point corners[4] = {
-        {ink.xMin, ink.yMin}, {ink.xMin, ink.yMax}, {ink.xMax, ink.yMax}, {ink.xMax, ink.yMin}};
-    static const Point uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    context.quad(texture, corners, uv, color, alpha, blendMode(), transform);
+        {box.xMin, box.yMin}, {box.xMin, box.yMax}, {box.xMax, box.yMax}, {box.xMax, box.yMin}};
+    context.picture(*layout.picture, nullptr, corners, color, alpha, blendMode(), transform, pictureState());
 }
 
 void Text::drawSelf(RenderContext& context, const Affine& transform, float alpha) const {

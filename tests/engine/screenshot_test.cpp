@@ -1,6 +1,7 @@
 #include "engine/display.hpp"
 #include "engine/renderer.hpp"
 #include "support/headless.hpp"
+#include "support/screenshot.hpp"
 
 #include <SDL_image.h>
 
@@ -85,6 +86,57 @@ TEST_F(ScreenshotTest, LetterBoxedSceneWithImageTintAdditiveAndText) {
         }
     EXPECT_TRUE(yellow) << "text pixels";
     SDL_FreeSurface(shot);
+}
+
+// An additive picture is drawn band by band: at its own size, at a size it holds and at one that
+// changes every frame, its bands leave no row or column of its box out.
+TEST_F(ScreenshotTest, AdditivePictureCoversItsWholeBox) {
+    const struct {
+        const char* name;
+        float width, height;
+    } cases[] = {{"own size", 32, 32}, {"held size", 50, 37}, {"changing size", 47, 29}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto image = engine::Image::create(engine::stage(), "test/checker.png", c.width + 3, c.height + 3);
+        image->setBlendMode(engine::BlendMode::add);
+        image->setAnchor(0, 0);
+        image->setPosition(100, 100);
+        engine::renderer().renderOffscreen();
+        engine::renderer().renderOffscreen();
+        image->setSize(c.width, c.height);
+        const bool changing = std::string(c.name) == "changing size";
+        if (!changing) engine::renderer().renderOffscreen();
+        const auto file = testing_support::outputDir() / "screenshot-additive.png";
+        ASSERT_TRUE(engine::renderer().screenshot(file));
+        const testing_support::Screenshot shot(file);
+        ASSERT_TRUE(shot.loaded());
+        const engine::Point topLeft = engine::display().contentToPixel({100, 100});
+        const engine::Point bottomRight = engine::display().contentToPixel({100 + c.width, 100 + c.height});
+        int dark = 0;
+        for (int y = static_cast<int>(topLeft.y) + 1; y < static_cast<int>(bottomRight.y) - 1; ++y)
+            for (int x = static_cast<int>(topLeft.x) + 1; x < static_cast<int>(bottomRight.x) - 1; ++x) {
+                const testing_support::Pixel p = shot.at(x, y);
+                if (p.r + p.g + p.b < 200) ++dark;
+            }
+        EXPECT_EQ(dark, 0) << "pixels of the box left out";
+        const testing_support::Pixel beyond = shot.at(static_cast<int>(bottomRight.x) + 3, static_cast<int>(topLeft.y) + 5);
+        EXPECT_EQ(beyond.r + beyond.g + beyond.b, 0) << "right of the box";
+        image->removeSelf();
+    }
+}
+
+// The natural size comes from the plain picture's file header, in either format; the decoded pixels
+// are the twin's.
+TEST_F(ScreenshotTest, TwinOfAPngOrAJpegHasThePlainPicturesNaturalSize) {
+    for (const char* path : {"test/checker.png", "scene/menu/img/background.jpg"}) {
+        SCOPED_TRACE(path);
+        SDL_Surface* plain = IMG_Load(engine::renderer().resolve(path).string().c_str());
+        ASSERT_NE(plain, nullptr);
+        auto image = engine::Image::create(engine::stage(), path);
+        EXPECT_FLOAT_EQ(image->width(), static_cast<float>(plain->w));
+        EXPECT_FLOAT_EQ(image->height(), static_cast<float>(plain->h));
+        SDL_FreeSurface(plain);
+    }
 }
 
 TEST_F(ScreenshotTest, HighResolutionTwinIsChosenAtScaleThree) {

@@ -2,6 +2,7 @@
 
 #include "support/game-binary.hpp"
 #include "support/headless.hpp"
+#include "support/screenshot.hpp"
 
 #include <fstream>
 #include <gtest/gtest.h>

@@ -15,6 +15,7 @@
 #include "support/game-binary.hpp"
 #include "support/headless.hpp"
 #include "support/play-screen.hpp"
+#include "support/screenshot.hpp"
 
 #include <algorithm>
 #include <fstream>

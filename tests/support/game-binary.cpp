@@ -3,8 +3,6 @@
 #include "config/startup-self-check.hpp"
 #include "engine/console.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <cstdio>
 #include <sys/wait.h>
 
@@ -55,31 +53,6 @@ std::string firstRunOutput(const std::string& scaleFactor) {
                           "SIMULATOR!!!\n"
                           "GPGS init: init\n"
                           "GPGS init succeeded\n");
-}
-
-Screenshot::Screenshot(const std::filesystem::path& file) {
-    if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
-        m_surface = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-        SDL_FreeSurface(loaded);
-    }
-}
-
-Screenshot::~Screenshot() {
-    SDL_FreeSurface(m_surface);
-}
-
-int Screenshot::width() const {
-    return m_surface->w;
-}
-
-int Screenshot::height() const {
-    return m_surface->h;
-}
-
-Pixel Screenshot::at(int x, int y) const {
-    const auto* row = static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch;
-    const Uint8* p = row + x * 4;
-    return {p[0], p[1], p[2]};
 }
 
 } // namespace testing_support

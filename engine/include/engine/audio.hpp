@@ -16,7 +16,9 @@ struct AudioSource;
 class AudioHandle {
 public:
     AudioHandle() = default;
-    bool valid() const { return m_source != nullptr; }
+    // False for a file that cannot be read. The file is read and measured when first asked about here or
+    // played, not when it is loaded.
+    bool valid() const;
     explicit operator bool() const { return valid(); }
     bool isStream() const;
     // Length of one pass, in milliseconds; 0 for an empty handle.
@@ -64,8 +66,10 @@ public:
     // and runs their onComplete callbacks.
     void update(double nowMs);
 
-    // Ogg Vorbis or WAV, recognised by content. A sound is decoded whole now; a stream is decoded
-    // while it plays. A file that cannot be read gives an empty handle and a line on stderr.
+    // Ogg Vorbis or WAV, recognised by content. Nothing is read now: the file is read and measured when
+    // the handle is first asked about or played; a sound is decoded whole at its first play on a
+    // device, a stream while it plays. A file that cannot be read gives a handle that is not valid (and
+    // plays nothing) and a line on stderr.
     AudioHandle loadSound(const std::filesystem::path& path);
     AudioHandle loadStream(const std::filesystem::path& path);
 

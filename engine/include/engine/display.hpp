@@ -3,6 +3,7 @@
 #include "engine/color.hpp"
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,6 +17,8 @@ class RenderContext;
 struct TouchEvent;
 struct TapEvent;
 struct ImageData;
+struct PictureState;
+struct GroupCache;
 
 struct Bounds {
     float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
@@ -74,30 +77,34 @@ public:
     void setRotation(float degrees);
     float xScale() const { return m_xScale; }
     float yScale() const { return m_yScale; }
-    void setXScale(float s) { m_xScale = s; }
-    void setYScale(float s) { m_yScale = s; }
-    void setScale(float sx, float sy) { m_xScale = sx, m_yScale = sy; }
+    void setXScale(float s) { assign(m_xScale, s); }
+    void setYScale(float s) { assign(m_yScale, s); }
+    void setScale(float sx, float sy) { assign(m_xScale, sx), assign(m_yScale, sy); }
     float alpha() const { return m_alpha; }
-    void setAlpha(float a) { m_alpha = a < 0 ? 0 : (a > 1 ? 1 : a); }
+    void setAlpha(float a) { assign(m_alpha, a < 0 ? 0 : (a > 1 ? 1 : a)); }
     bool isVisible() const { return m_visible; }
-    void setVisible(bool v) { m_visible = v; }
+    void setVisible(bool v) { assign(m_visible, v); }
     float anchorX() const { return m_anchorX; }
     float anchorY() const { return m_anchorY; }
-    void setAnchor(float ax, float ay) { m_anchorX = ax, m_anchorY = ay; }
+    void setAnchor(float ax, float ay) { assign(m_anchorX, ax), assign(m_anchorY, ay); }
 
     // The box's size in the object's own units (before scale). Groups report their children's extent.
     virtual float width() const { return m_width; }
     virtual float height() const { return m_height; }
-    virtual void setWidth(float w) { m_width = w; }
-    virtual void setHeight(float h) { m_height = h; }
+    virtual void setWidth(float w) { assign(m_width, w); }
+    virtual void setHeight(float h) { assign(m_height, h); }
     void setSize(float w, float h) { setWidth(w), setHeight(h); }
 
     // Tint for images and texts, fill for shapes.
     const Color& fillColor() const { return m_fill; }
-    void setFillColor(const Color& c) { m_fill = c; }
+    void setFillColor(const Color& c) { assign(m_fill, c); }
     BlendMode blendMode() const { return m_blend; }
-    void setBlendMode(BlendMode mode) { m_blend = mode; }
-    PathOffsets& pathOffsets() { return m_path; }
+    void setBlendMode(BlendMode mode) { assign(m_blend, mode); }
+    // The offsets may be changed through the reference: the object counts as changed.
+    PathOffsets& pathOffsets() {
+        changed();
+        return m_path;
+    }
     const PathOffsets& pathOffsets() const { return m_path; }
 
     // Objects that are invisible or fully transparent take no touches unless hit-testable.
@@ -153,6 +160,14 @@ public:
 
     virtual void draw(RenderContext& context) const;
 
+    // Tells the groups above that what this object shows changed (every setter calls it), so that a
+    // cached group composes its picture anew. An object that changes its look by other means calls it.
+    void changed();
+    // The change count at this object's latest change, or at the latest change below it for a group.
+    std::uint64_t lastChange() const { return m_changedAt > m_subtreeChangedAt ? m_changedAt : m_subtreeChangedAt; }
+    // Counts every change of every object; never goes back.
+    static std::uint64_t changeCount();
+
     template <typename T> std::shared_ptr<T> as() { return std::dynamic_pointer_cast<T>(shared_from_this()); }
     std::weak_ptr<DisplayObject> weak() { return weak_from_this(); }
 
@@ -165,6 +180,13 @@ protected:
     virtual void drawSelf(RenderContext&, const Affine&, float) const {}
     virtual void onRemoved() {}
     void notifyMoved();
+    template <typename T> void assign(T& field, const T& value) {
+        if (field == value) return;
+        field = value;
+        changed();
+    }
+    // What the renderer remembers of this object's last draw.
+    PictureState& pictureState() const;
 
     float m_width = 0, m_height = 0;
 
@@ -192,6 +214,8 @@ private:
     std::vector<TouchEntry> m_touchListeners;
     std::vector<TapEntry> m_tapListeners;
     std::shared_ptr<BodyLink> m_body;
+    std::uint64_t m_changedAt = 0, m_subtreeChangedAt = 0;
+    mutable std::shared_ptr<PictureState> m_pictureState;
 };
 
 // Groups have their origin at (x, y); anchors do not apply to them.
@@ -219,13 +243,26 @@ public:
     // Bounds of the visible children in content coordinates, if any.
     std::optional<Bounds> childrenBounds() const;
 
+    // A cached group composes its bottom children that have not changed for two frames into one
+    // picture of the window, and draws that picture while none of them changes (a property of any
+    // object beneath them, an insert, a removal, a text, a visibility), while the group's own transform
+    // and alpha and the window's size hold. For layers whose content holds still: backgrounds. Children
+    // drawn additively, and those above them, are drawn as usual.
+    void setCached(bool cached);
+    bool isCached() const { return m_cached; }
+
 protected:
     Group() = default;
     void onRemoved() override;
 
 private:
     friend class DisplayObject;
+    // Draws the composed picture of the bottom children, composing it first when needed; returns how
+    // many children it stands for (0: none, draw them all).
+    std::size_t drawCachedChildren(RenderContext& context) const;
     std::vector<std::shared_ptr<DisplayObject>> m_children;
+    bool m_cached = false;
+    mutable std::shared_ptr<GroupCache> m_cache;
 };
 
 // Where images come from: the resource folder, with "@3x" twins chosen by the display's scale.
@@ -346,7 +383,7 @@ public:
     // A line from (x1, y1) to (x2, y2) in the parent's coordinates; the object sits at (x1, y1).
     static std::shared_ptr<Line> create(Group* parent, float x1, float y1, float x2, float y2);
     void setStrokeColor(const Color& color) { setFillColor(color); }
-    void setStrokeWidth(float width) { m_strokeWidth = width; }
+    void setStrokeWidth(float width) { assign(m_strokeWidth, width); }
     float strokeWidth() const { return m_strokeWidth; }
     bool hitTest(Point) const override { return false; }
 
@@ -403,6 +440,7 @@ protected:
     void drawSelf(RenderContext& context, const Affine& transform, float alpha) const override;
     void drawText(RenderContext& context, const Affine& transform, const Color& color, float alpha) const;
     void measure() const;
+    void rasterise() const;
     // The text picture's box, and the drawn lines' box within it, in local coordinates.
     Bounds pictureBox() const;
     Bounds inkBox() const;
@@ -417,7 +455,7 @@ protected:
 class EmbossedText : public Text {
 public:
     static std::shared_ptr<EmbossedText> create(Group* parent, const TextParams& params);
-    void setEmbossColors(const Color& highlight, const Color& shadow) { m_highlight = highlight, m_shadow = shadow; }
+    void setEmbossColors(const Color& highlight, const Color& shadow) { assign(m_highlight, highlight), assign(m_shadow, shadow); }
 
 protected:
     EmbossedText() = default;

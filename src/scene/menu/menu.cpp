@@ -62,6 +62,8 @@ void MenuScene::create(engine::SceneEvent&) {
 
     const engine::VisibleArea area = engine::display().visibleArea();
     auto group = engine::Group::create(view());
+    // The background, the dimming and the title hold still: drawn from one composed picture.
+    group->setCached(true);
 
     auto background = engine::Image::create(group.get(), std::string(imageFolder) + "background.jpg",
                                             area.width(), area.height());

@@ -87,6 +87,7 @@ void SettingsScene::create(engine::SceneEvent& event) {
 
     const engine::VisibleArea area = engine::display().visibleArea();
     auto group = engine::Group::create(view());
+    group->setCached(true);
     std::weak_ptr<SettingsScene> self = weak_from_this();
 
     auto backdrop = screen::veil(group.get(), backdropAlpha, backdropName);
