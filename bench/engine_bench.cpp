@@ -6,6 +6,7 @@
 // times whatever the stage holds, the update (one runtime step) or the draw (one software frame of the
 // window) apart. A new screen needs only a setup and a line in the table at the bottom.
 #include "config.hpp"
+#include "config/arcade-config.hpp"
 #include "config/game-config.hpp"
 #include "config/level-config.hpp"
 #include "engine/display.hpp"
@@ -19,6 +20,13 @@
 #include "engine/timer.hpp"
 #include "engine/transition.hpp"
 #include "libs/level-select-config.hpp"
+#include "scene/game/game.hpp"
+#include "scene/game/lib/bomb.hpp"
+#include "scene/game/lib/cash-register.hpp"
+#include "scene/game/lib/endless-spawn-manager.hpp"
+#include "scene/game/lib/item.hpp"
+#include "scene/game/lib/score.hpp"
+#include "scene/game/lib/supermarket-basket.hpp"
 #include "scene/sfx.hpp"
 #include "startup.hpp"
 
@@ -69,7 +77,8 @@ public:
         std::vector<double> times;
         for (int b = 0; b < batches; ++b) {
             const auto start = Clock::now();
-            for (int i = 0; i < framesPerBatch; ++i) draw();
+            for (int i = 0; i < framesPerBatch; ++i)
+                draw();
             times.push_back(millisecondsSince(start) / framesPerBatch);
         }
         std::sort(times.begin(), times.end());
@@ -82,7 +91,8 @@ private:
 };
 
 void reportAgainstFloor(benchmark::State& state, double totalMs, int width, int height) {
-    const double frameMs = totalMs / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
+    const double frameMs =
+        totalMs / static_cast<double>(std::max<benchmark::IterationCount>(1, state.iterations()));
     const double floorMs = FloorFrame(width, height).milliseconds();
     state.counters["ms"] = frameMs;
     state.counters["floor_ms"] = floorMs;
@@ -148,12 +158,12 @@ public:
     GameRun& operator=(const GameRun&) = delete;
 
     engine::Runtime& runtime() { return *m_runtime; }
+    // A click, as the window's mouse gives it.
     void tap(float x, float y) {
         auto& input = m_runtime->input();
         const double now = m_runtime->now();
-        input.touch(engine::TouchPhase::began, x, y, 0, now);
-        input.touch(engine::TouchPhase::ended, x, y, 0, now);
-        input.tap(x, y, 1, now);
+        input.pointer(engine::TouchPhase::began, x, y, 0, now);
+        input.pointer(engine::TouchPhase::ended, x, y, 0, now);
     }
 
 private:
@@ -173,7 +183,8 @@ std::unique_ptr<GameRun> menuScreen(int width, int height) {
 // The third launch: the rate prompt opens over the menu.
 std::unique_ptr<GameRun> ratePromptScreen(int width, int height) {
     auto run = std::make_unique<GameRun>(width, height, [](engine::RecordStore& store) {
-        store.write(engine::RatePromptSettings{}.recordName, {{"launches", 2}, {"nextPrompt", 3}, {"answer", "none"}});
+        store.write(engine::RatePromptSettings{}.recordName,
+                    {{"launches", 2}, {"nextPrompt", 3}, {"answer", "none"}});
     });
     run->runtime().advance(1700);
     return run;
@@ -213,7 +224,8 @@ private:
                                                 area.height());
         background->setAnchor(0, 0);
         background->setPosition(area.left, area.top);
-        auto belt = engine::Image::create(underlay.get(), "scene/game/img/conveyor_belt.png", area.width(), 60);
+        auto belt =
+            engine::Image::create(underlay.get(), "scene/game/img/conveyor_belt.png", area.width(), 60);
         belt->setPosition(area.centerX(), area.bottom - 40);
 
         auto pieces = engine::Group::create(engine::stage());
@@ -221,15 +233,15 @@ private:
         std::mt19937 random(7);
         std::uniform_real_distribution<float> unit(0, 1);
         for (int i = 0; i < 40; ++i) {
-            auto piece = engine::Image::create(pieces.get(),
-                                               std::string("scene/game/img/items/") + pictures[i % 4] + ".png", 45, 45);
+            auto piece = engine::Image::create(
+                pieces.get(), std::string("scene/game/img/items/") + pictures[i % 4] + ".png", 45, 45);
             piece->setPosition(area.left + unit(random) * area.width(), 40 + unit(random) * 240);
             piece->setRotation(unit(random) * 360);
             const bool spinning = i % 8 == 0;
-            engine::transitions().to(piece, {.x = piece->x() + 200,
-                                             .rotation = spinning ? std::optional<float>(piece->rotation() + 36000)
-                                                                  : std::nullopt,
-                                             .time = 1e6});
+            engine::transitions().to(
+                piece, {.x = piece->x() + 200,
+                        .rotation = spinning ? std::optional<float>(piece->rotation() + 36000) : std::nullopt,
+                        .time = 1e6});
         }
 
         auto effects = engine::Group::create(engine::stage());
@@ -273,21 +285,22 @@ private:
                                                 .emitCount = 1,
                                                 .emitInterval = 20})
             ->startEmitTimer();
-        engine::Emitter::create(effects.get(), {.kind = engine::ParticleKind::rect,
-                                                .width = 8,
-                                                .height = 4,
-                                                .colors = {{1, 0.2f, 0.2f, 1}, {0.2f, 0.8f, 1, 1}, {1, 0.9f, 0.2f, 1}},
-                                                .x = 240,
-                                                .y = 40,
-                                                .areaWidth = 440,
-                                                .angleMin = 240,
-                                                .angleMax = 300,
-                                                .speed = 2,
-                                                .gravity = 0.05f,
-                                                .holdTime = 500,
-                                                .fadeOutTime = 300,
-                                                .emitCount = 1,
-                                                .emitInterval = 20})
+        engine::Emitter::create(effects.get(),
+                                {.kind = engine::ParticleKind::rect,
+                                 .width = 8,
+                                 .height = 4,
+                                 .colors = {{1, 0.2f, 0.2f, 1}, {0.2f, 0.8f, 1, 1}, {1, 0.9f, 0.2f, 1}},
+                                 .x = 240,
+                                 .y = 40,
+                                 .areaWidth = 440,
+                                 .angleMin = 240,
+                                 .angleMax = 300,
+                                 .speed = 2,
+                                 .gravity = 0.05f,
+                                 .holdTime = 500,
+                                 .fadeOutTime = 300,
+                                 .emitCount = 1,
+                                 .emitInterval = 20})
             ->startEmitTimer();
 
         auto score = engine::Text::create(engine::stage(), {.text = "0", .x = 420, .y = 20, .fontSize = 24});
@@ -302,16 +315,77 @@ private:
     std::unique_ptr<engine::Runtime> m_runtime;
 };
 
+// The busiest arcade frame: the play screen at difficulty 11, the belt kept full of pieces with bodies
+// (about 15 items and bombs), both basket emitters bursting, the frenzy's confetti running and the score
+// counting up. Misses are switched off (the debug switch endlessMode), so the game never ends.
+class BusiestPlayFrame {
+public:
+    static constexpr std::size_t piecesOnBelt = 15;
+
+    BusiestPlayFrame(int width, int height) : m_run(width, height) {
+        auto& runtime = m_run.runtime();
+        runtime.advance(1700); // the menu
+        gameConfig().settings["gameMode"] = "arcade";
+        gameConfig().settings["firstTimeUseTutorial"] = false;
+        gameConfig().debugSettings.endlessMode = true;
+        engine::scenes().gotoScene(game::sceneName);
+        runtime.advance(1500); // shown, counted down, playing
+        runtime.advance(10 * arcadeConfig().difficultyIncreasementTime + 500);
+        m_game = dynamic_cast<game::GameScene*>(engine::scenes().scene(game::sceneName));
+        m_game->frenzyEmitter()->startEmitTimer();
+        keepBusy();
+        runtime.advance(2000); // the emitters reach their steady number of particles
+    }
+    engine::Runtime& runtime() { return m_run.runtime(); }
+    int difficultyLevel() const { return m_game->endlessSpawnManager()->getDifficultyLevel(); }
+
+    // Between timed frames: tops the belt up, bursts the basket's emitters and adds to the score.
+    void keepBusy() {
+        engine::Group* content = m_game->layer("content");
+        std::size_t pieces = 0;
+        for (const auto& child : content->children())
+            if (dynamic_cast<Piece*>(child.get())) ++pieces;
+        const engine::VisibleArea area = engine::visibleArea();
+        for (; pieces < piecesOnBelt; ++pieces) {
+            const float x = area.left + static_cast<float>(m_random() % 320), y = area.bottom - 110;
+            if (pieces % 4 == 0) {
+                auto bomb =
+                    Bomb::create({.x = x, .y = y, .width = 50, .height = 50, .frenzyCallback = [](Bomb&) {}});
+                content->insert(bomb);
+            } else {
+                content->insert(Item::create({.x = x,
+                                              .y = y,
+                                              .barcodeSetId = m_game->cashRegister()->getId(),
+                                              .isBarcodeItem = pieces % 3 == 0,
+                                              .frenzyCallback = [](Item&) {}}));
+            }
+        }
+        if (++m_frames % 10 == 0) {
+            m_game->basket()->glowEmitter()->burst();
+            m_game->basket()->coinEmitter()->burst();
+        }
+        if (!m_game->score()->isCounting()) m_game->score()->add(500);
+    }
+
+private:
+    GameRun m_run;
+    game::GameScene* m_game = nullptr;
+    std::minstd_rand m_random{7};
+    int m_frames = 0;
+};
+
 // --- timing ----------------------------------------------------------------------
 
 enum class FramePart { update, draw };
 
 // Times update or draw of whatever the runtime's stage holds. A draw benchmark steps the runtime before
 // each timed draw, so that the drawn frame moves on as in play.
-void stageFrame(benchmark::State& state, engine::Runtime& runtime, FramePart part, int width, int height) {
+void stageFrame(benchmark::State& state, engine::Runtime& runtime, FramePart part, int width, int height,
+                const std::function<void()>& between = {}) {
     engine::renderer().renderOffscreen(); // pictures, textures and texts are made once
     double totalMs = 0;
     for (auto _ : state) {
+        if (between) between();
         if (part == FramePart::draw) runtime.step();
         const auto start = Clock::now();
         if (part == FramePart::update)
@@ -332,18 +406,52 @@ template <typename Screen> void screenFrame(benchmark::State& state, Screen make
     stageFrame(state, screen->runtime(), part, width, height);
 }
 
-void menuUpdate(benchmark::State& s) { screenFrame(s, menuScreen, FramePart::update); }
-void menuDraw(benchmark::State& s) { screenFrame(s, menuScreen, FramePart::draw); }
-void ratePromptUpdate(benchmark::State& s) { screenFrame(s, ratePromptScreen, FramePart::update); }
-void ratePromptDraw(benchmark::State& s) { screenFrame(s, ratePromptScreen, FramePart::draw); }
-void settingsUpdate(benchmark::State& s) { screenFrame(s, settingsScreen, FramePart::update); }
-void settingsDraw(benchmark::State& s) { screenFrame(s, settingsScreen, FramePart::draw); }
-std::unique_ptr<BusyField> busyField(int width, int height) { return std::make_unique<BusyField>(width, height); }
-void busyFieldUpdate(benchmark::State& s) { screenFrame(s, busyField, FramePart::update); }
-void busyFieldDraw(benchmark::State& s) { screenFrame(s, busyField, FramePart::draw); }
+void menuUpdate(benchmark::State& s) {
+    screenFrame(s, menuScreen, FramePart::update);
+}
+void menuDraw(benchmark::State& s) {
+    screenFrame(s, menuScreen, FramePart::draw);
+}
+void ratePromptUpdate(benchmark::State& s) {
+    screenFrame(s, ratePromptScreen, FramePart::update);
+}
+void ratePromptDraw(benchmark::State& s) {
+    screenFrame(s, ratePromptScreen, FramePart::draw);
+}
+void settingsUpdate(benchmark::State& s) {
+    screenFrame(s, settingsScreen, FramePart::update);
+}
+void settingsDraw(benchmark::State& s) {
+    screenFrame(s, settingsScreen, FramePart::draw);
+}
+std::unique_ptr<BusyField> busyField(int width, int height) {
+    return std::make_unique<BusyField>(width, height);
+}
+void busyFieldUpdate(benchmark::State& s) {
+    screenFrame(s, busyField, FramePart::update);
+}
+void busyFieldDraw(benchmark::State& s) {
+    screenFrame(s, busyField, FramePart::draw);
+}
+void busiestPlayFrame(benchmark::State& state, FramePart part) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    BusiestPlayFrame frame(width, height);
+    stageFrame(state, frame.runtime(), part, width, height, [&frame] { frame.keepBusy(); });
+    state.counters["difficulty"] = frame.difficultyLevel();
+}
+void playUpdate(benchmark::State& s) {
+    busiestPlayFrame(s, FramePart::update);
+}
+void playDraw(benchmark::State& s) {
+    busiestPlayFrame(s, FramePart::draw);
+}
 
 void screenSizes(benchmark::internal::Benchmark* b) {
-    b->Args({1440, 960})->Args({1920, 1080})->ArgNames({"w", "h"})->UseManualTime()->Unit(benchmark::kMillisecond);
+    b->Args({1440, 960})
+        ->Args({1920, 1080})
+        ->ArgNames({"w", "h"})
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
 }
 BENCHMARK(menuUpdate)->Apply(screenSizes);
 BENCHMARK(menuDraw)->Apply(screenSizes);
@@ -353,6 +461,8 @@ BENCHMARK(settingsUpdate)->Apply(screenSizes);
 BENCHMARK(settingsDraw)->Apply(screenSizes);
 BENCHMARK(busyFieldUpdate)->Apply(screenSizes);
 BENCHMARK(busyFieldDraw)->Apply(screenSizes);
+BENCHMARK(playUpdate)->Apply(screenSizes);
+BENCHMARK(playDraw)->Apply(screenSizes);
 
 // --- start-up ----------------------------------------------------------------------
 
@@ -360,7 +470,8 @@ BENCHMARK(busyFieldDraw)->Apply(screenSizes);
 void startupToFirstMenuFrame(benchmark::State& state) {
     for (auto _ : state) {
         GameRun run(1440, 960);
-        while (engine::scenes().currentName().empty()) run.runtime().step();
+        while (engine::scenes().currentName().empty())
+            run.runtime().step();
         engine::renderer().renderOffscreen();
     }
 }
@@ -388,7 +499,9 @@ engine::RuntimeOptions engineOptions(int width, int height) {
     return o;
 }
 
-std::shared_ptr<engine::ImageSheet> sheet() { return engine::ImageSheet::create("test/checker.png", 16, 16, 4); }
+std::shared_ptr<engine::ImageSheet> sheet() {
+    return engine::ImageSheet::create("test/checker.png", 16, 16, 4);
+}
 
 void spriteTreeUpdate(benchmark::State& state) {
     engine::Runtime runtime(engineOptions(1440, 960));
@@ -402,9 +515,11 @@ void spriteTreeUpdate(benchmark::State& state) {
         sprite->play();
         group->setPosition(static_cast<float>(i % 480), static_cast<float>(i % 320));
         engine::transitions().to(group, {.x = 480, .rotation = 360, .time = 1e9});
-        engine::timers().performWithDelay(10, [&ticks] { ++ticks; }, 0);
+        engine::timers().performWithDelay(
+            10, [&ticks] { ++ticks; }, 0);
     }
-    for (auto _ : state) runtime.step();
+    for (auto _ : state)
+        runtime.step();
     state.counters["objects"] = engine::display().countObjects();
     benchmark::DoNotOptimize(ticks);
 }
@@ -421,7 +536,8 @@ void softwareRender(benchmark::State& state) {
         sprite->setScale(2, 2);
     }
     for (int i = 0; i < 10; ++i)
-        engine::Text::create(engine::stage(), {.text = "Score 1234", .x = 60.0f + i * 40, .y = 300, .fontSize = 16});
+        engine::Text::create(engine::stage(),
+                             {.text = "Score 1234", .x = 60.0f + i * 40, .y = 300, .fontSize = 16});
     engine::renderer().renderOffscreen(); // textures and text pictures are made once
     double totalMs = 0;
     for (auto _ : state) {
