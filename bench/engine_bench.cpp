@@ -316,8 +316,8 @@ private:
 };
 
 // The busiest arcade frame: the play screen at difficulty 11, the belt kept full of pieces with bodies
-// (about 15 items and bombs), both basket emitters bursting, the frenzy's confetti running and the score
-// counting up. Misses are switched off (the debug switch endlessMode), so the game never ends.
+// (about 15 items and bombs), both basket emitters bursting twice a second, the frenzy's confetti running and
+// the score counting up. Misses are switched off (the debug switch endlessMode), so the game never ends.
 class BusiestPlayFrame {
 public:
     static constexpr std::size_t piecesOnBelt = 15;
@@ -360,7 +360,9 @@ public:
                                               .frenzyCallback = [](Item&) {}}));
             }
         }
-        if (++m_frames % 10 == 0) {
+        // A scored piece every half second: faster than the belt brings them at difficulty 11, as a
+        // frenzy sends them.
+        if (++m_frames % 30 == 0) {
             m_game->basket()->glowEmitter()->burst();
             m_game->basket()->coinEmitter()->burst();
         }
