@@ -177,6 +177,8 @@ TEST_F(StorageManagerTest, SaveHighscoreWritesOnlyAStrictlyBetterScore) {
         {"fraction", R"({"highscore": 12.5})", 7, 7, {}},
         {"flag", R"({"highscore": true})", 1, 1, {}},
         {"out of range", R"({"highscore": 1e300})", 2, 2, {}},
+        {"below zero, zero", R"({"highscore": -5})", 0, std::nullopt, {}},
+        {"below zero", R"({"highscore": -5})", 3, 3, {}},
         {"truncated", R"({"highscore": 9)", 4, 4, {}},
         {"a list", "[120]", 4, 4, {}},
     };
