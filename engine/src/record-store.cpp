@@ -1,19 +1,16 @@
 #include "engine/record-store.hpp"
 
+#include "engine/file.hpp"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
-#include <fstream>
 #include <pwd.h>
-#include <sstream>
 #include <unistd.h>
 
 namespace engine {
 
 namespace {
-
-// Larger files are not records of ours; refuse them rather than read them whole.
-constexpr std::uintmax_t maximumRecordBytes = 16 * 1024 * 1024;
 
 bool writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -93,19 +90,10 @@ bool RecordStore::write(std::string_view name, const Record& record) const {
 
 std::optional<Record> RecordStore::read(std::string_view name) const {
     if (!validName(name)) return std::nullopt;
-    std::filesystem::path file = m_folder / name;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-    auto size = std::filesystem::file_size(file, error);
-    if (error || size > maximumRecordBytes) return std::nullopt;
-
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    Record record = Record::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (record.is_discarded() || !record.is_object()) return std::nullopt;
-    return record;
+    const std::filesystem::path file = m_folder / name;
+    RecordFile stored = readRecordFile(file);
+    if (!stored.record && !stored.missing) reportFileProblem("Stored record", file, stored.problem, "Not read");
+    return std::move(stored.record);
 }
 
 } // namespace engine

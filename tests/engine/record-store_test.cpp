@@ -1,5 +1,6 @@
 #include "engine/record-store.hpp"
 
+#include "engine/console.hpp"
 #include "support/headless.hpp"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -175,4 +177,31 @@ TEST(RecordStore, EmptyDataFolderMeansTheXdgDataFolder) {
         ::unsetenv("XDG_DATA_HOME");
     }
     EXPECT_EQ(RecordStore("/given", "app").folder(), fs::path("/given"));
+}
+
+namespace {
+
+class RecordStoreOnRuntime : public testing_support::HeadlessTest {
+protected:
+    std::vector<std::string> takeLines() {
+        std::vector<std::string> lines = consoleLines();
+        rt().console().clear();
+        return lines;
+    }
+};
+
+} // namespace
+
+TEST_F(RecordStoreOnRuntime, SomethingElseInTheFilesPlaceIsNamedAndNotRead) {
+    RecordStore& store = engine::recordStore();
+    fs::create_directory(dataDir() / "folder.json");
+    ASSERT_EQ(::mkfifo((dataDir() / "fifo.json").c_str(), 0600), 0);
+    for (const auto& [name, problem] : {std::pair{"folder.json", "is a directory"}, {"fifo.json", "is a FIFO"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(store.read(name).has_value());
+        EXPECT_EQ(takeLines(),
+                  std::vector<std::string>{"Stored record " + store.path(name).string() + " " + problem +
+                                           " --> Not read"});
+        EXPECT_FALSE(fs::exists(dataDir() / (std::string(name) + ".bad")));
+    }
 }

@@ -69,10 +69,15 @@ ChildOutcome runGame(const std::vector<std::string>& arguments, int seconds) {
 }
 
 void linkResources(const std::filesystem::path& to) {
+    const std::filesystem::path from = std::filesystem::absolute(QUILLBERY_TEST_RESOURCES);
     std::filesystem::create_directories(to);
-    std::filesystem::copy(std::filesystem::absolute(QUILLBERY_TEST_RESOURCES), to,
-                          std::filesystem::copy_options::recursive |
-                              std::filesystem::copy_options::create_symlinks);
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(from)) {
+        const std::filesystem::path target = to / entry.path().lexically_relative(from);
+        if (entry.is_directory())
+            std::filesystem::create_directories(target);
+        else
+            std::filesystem::create_symlink(entry.path(), target);
+    }
 }
 
 } // namespace testing_support

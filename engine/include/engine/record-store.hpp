@@ -30,7 +30,8 @@ public:
     bool write(std::string_view name, const Record& record) const;
 
     // Nothing when the file is missing, is not a JSON object (truncated, garbage, another kind of
-    // value), or the name is refused. Never changes the file.
+    // value, nested too deep: see readRecordFile), or the name is refused. A file that is there but
+    // cannot be used is named on the console, once per read. Never changes the file.
     std::optional<Record> read(std::string_view name) const;
 
 private:

@@ -1,0 +1,111 @@
+// The game's binary as a player starts it, with damaged folders and odd options.
+
+#include "support/child-process.hpp"
+#include "support/headless.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using testing_support::ChildOutcome;
+using testing_support::TempDir;
+
+namespace {
+
+// Enough for a sanitizer build on a busy machine; a game that blocks is stopped here.
+constexpr int runSeconds = 90;
+
+enum class Damage { nested, directory, fifo };
+enum class Folder { resources, data };
+
+struct HostileFile {
+    const char* name;
+    Folder folder;
+    const char* file; // below the folder
+    Damage damage;
+    const char* line; // printed once; "{file}" stands for the file's full path
+};
+
+void PrintTo(const HostileFile& file, std::ostream* out) {
+    *out << file.name;
+}
+
+// A JSON object whose one member is nested 30 000 levels deep.
+std::string deeplyNested() {
+    constexpr std::size_t levels = 30000;
+    return "{\"achievements\": " + std::string(levels, '[') + std::string(levels, ']') + "}";
+}
+
+class HostileFileTest : public ::testing::TestWithParam<HostileFile> {
+protected:
+    TempDir temp;
+    fs::path resources = temp.path() / "resources";
+    fs::path data = temp.path() / "data";
+};
+
+} // namespace
+
+// The game starts, shows the menu and ends normally, and says which file was wrong and how.
+TEST_P(HostileFileTest, GameGoesOnToTheMenuAndNamesTheFile) {
+    const HostileFile& c = GetParam();
+    testing_support::linkResources(resources);
+    fs::create_directories(data);
+    const fs::path file = (c.folder == Folder::resources ? resources : data) / c.file;
+    // Never write through a link: it leads into the build's own resource folder.
+    fs::remove(file);
+    switch (c.damage) {
+    case Damage::nested:
+        std::ofstream(file) << deeplyNested();
+        break;
+    case Damage::directory:
+        fs::create_directory(file);
+        break;
+    case Damage::fifo:
+        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        break;
+    }
+    const fs::path shot = temp.path() / "menu.png";
+    std::ofstream(temp.path() / "run.script") << "1000 shot " << shot.string() << "\n";
+
+    const ChildOutcome outcome =
+        testing_support::runGame({"--headless", "--until", "1500", "--data-dir", data.string(), "--resources",
+                                  resources.string(), "--script", (temp.path() / "run.script").string()},
+                                 runSeconds);
+
+    ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe() << "\n" << outcome.output;
+    EXPECT_TRUE(fs::exists(shot)) << "the frames went on to the menu";
+    std::string line = c.line;
+    line.replace(line.find("{file}"), 6, file.string());
+    EXPECT_NE(outcome.output.find(line + "\n"), std::string::npos) << outcome.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DamagedFolders, HostileFileTest,
+    ::testing::Values(
+        HostileFile{"SettingsNestedDeep", Folder::data, "quillberySettings.json", Damage::nested,
+                    "Stored record {file} is nested deeper than 64 levels --> Not read"},
+        HostileFile{"RatePromptNestedDeep", Folder::data, "rate-prompt.json", Damage::nested,
+                    "Stored record {file} is nested deeper than 64 levels --> Not read"},
+        HostileFile{"GamesServiceNestedDeep", Folder::data, "games-service.json", Damage::nested,
+                    "Stored record {file} is nested deeper than 64 levels --> Not read"},
+        HostileFile{"SettingsFifo", Folder::data, "quillberySettings.json", Damage::fifo,
+                    "Stored record {file} is a FIFO --> Not read"},
+        HostileFile{"DeploymentNestedDeep", Folder::resources, "deployment.json", Damage::nested,
+                    "Deployment file {file} is nested deeper than 64 levels --> Return default values"},
+        HostileFile{"DeploymentDirectory", Folder::resources, "deployment.json", Damage::directory,
+                    "Deployment file {file} is a directory --> Return default values"},
+        HostileFile{"DeploymentFifo", Folder::resources, "deployment.json", Damage::fifo,
+                    "Deployment file {file} is a FIFO --> Return default values"},
+        HostileFile{"TranslationsNestedDeep", Folder::resources, "scene/translations.json", Damage::nested,
+                    "Translation file {file} is nested deeper than 64 levels --> No texts loaded"},
+        HostileFile{"TranslationsFifo", Folder::resources, "scene/translations.json", Damage::fifo,
+                    "Translation file {file} is a FIFO --> No texts loaded"},
+        HostileFile{"SoundDirectory", Folder::resources, "scene/game/sounds/button_pressed.ogg",
+                    Damage::directory, "Audio: cannot load {file}: is a directory"},
+        HostileFile{"SoundFifo", Folder::resources, "scene/game/sounds/playButtonSound.ogg", Damage::fifo,
+                    "Audio: cannot load {file}: is a FIFO"},
+        HostileFile{"MusicFifo", Folder::resources, "scene/game/sounds/Busy Day At The Market-LOOP.ogg",
+                    Damage::fifo, "Audio: cannot load {file}: is a FIFO"}),
+    [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
