@@ -2,6 +2,8 @@
 
 #include "engine/file.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -11,6 +13,9 @@
 namespace engine {
 
 namespace {
+
+// A save writes ".NAME.XXXXXX" and renames it to NAME.
+constexpr const char* temporarySuffix = ".XXXXXX";
 
 bool writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -42,7 +47,9 @@ std::filesystem::path homeFolder() {
 } // namespace
 
 RecordStore::RecordStore(std::filesystem::path dataDir, std::string_view appFolder)
-    : m_folder(dataDir.empty() ? xdgDataFolder(appFolder) : std::move(dataDir)) {}
+    : m_folder(dataDir.empty() ? xdgDataFolder(appFolder) : std::move(dataDir)) {
+    removeLeftovers();
+}
 
 std::filesystem::path RecordStore::xdgDataFolder(std::string_view appFolder) {
     // Relative values of XDG_DATA_HOME are invalid and ignored.
@@ -73,7 +80,7 @@ bool RecordStore::write(std::string_view name, const Record& record) const {
     text += '\n';
 
     std::string temporaryName(".");
-    temporaryName.append(name).append(".XXXXXX");
+    temporaryName.append(name).append(temporarySuffix);
     std::string temporary = (m_folder / temporaryName).string();
     int fd = ::mkstemp(temporary.data());
     if (fd < 0) return false;
@@ -86,6 +93,23 @@ bool RecordStore::write(std::string_view name, const Record& record) const {
     }
     syncFolder(m_folder);
     return true;
+}
+
+void RecordStore::removeLeftovers() const {
+    // What mkstemp puts in place of the X's.
+    auto temporaryLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    const std::size_t suffixLength = std::string_view(temporarySuffix).size();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= suffixLength + 1 || name.front() != '.') continue;
+        const std::string_view suffix = std::string_view(name).substr(name.size() - suffixLength);
+        if (suffix.front() != '.' || !std::all_of(suffix.begin() + 1, suffix.end(), temporaryLetter)) continue;
+        if (!validName(std::string_view(name).substr(1, name.size() - 1 - suffixLength))) continue;
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored))
+            std::filesystem::remove(entry.path(), ignored);
+    }
 }
 
 std::optional<Record> RecordStore::read(std::string_view name) const {

@@ -205,3 +205,31 @@ TEST_F(RecordStoreOnRuntime, SomethingElseInTheFilesPlaceIsNamedAndNotRead) {
         EXPECT_FALSE(fs::exists(dataDir() / (std::string(name) + ".bad")));
     }
 }
+
+TEST(RecordStore, TemporaryFilesOfSavesCutShortAreRemovedWhenTheStoreStarts) {
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {".settings.json.Ab12Cd", false},
+        {".quillberySettings.json.x9Y8z7", false},
+        {".games-service.json.000000", false},
+        {"settings.json", true},
+        {"settings.json.bad", true},
+        {".settings.json.Ab12C", true},   // five letters: not ours
+        {".settings.json.Ab12Cd7", true}, // seven
+        {".settings.json.Ab-2Cd", true},
+        {".hidden", true},
+        {"..json.Ab12Cd", true},          // no record is named ".json"
+        {".settings.json.Ab12Cd.keep", true},
+    };
+    TempFolder temp;
+    for (const Case& c : cases)
+        writeRaw(temp.path() / c.name, "{}");
+    fs::create_directory(temp.path() / ".folder.json.Ab12Cd");
+    RecordStore store(temp.path(), "app");
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(temp.path() / c.name), c.kept) << c.name;
+    EXPECT_TRUE(fs::is_directory(temp.path() / ".folder.json.Ab12Cd")) << "only files are removed";
+}

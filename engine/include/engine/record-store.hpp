@@ -15,7 +15,8 @@ namespace engine {
 class RecordStore {
 public:
     // An empty dataDir means the XDG data folder ($XDG_DATA_HOME, else ~/.local/share) with a
-    // subfolder named appFolder.
+    // subfolder named appFolder. Removes the temporary files (".NAME.XXXXXX") that saves cut short by a
+    // kill have left in the folder.
     RecordStore(std::filesystem::path dataDir, std::string_view appFolder);
 
     static std::filesystem::path xdgDataFolder(std::string_view appFolder);
@@ -35,6 +36,8 @@ public:
     std::optional<Record> read(std::string_view name) const;
 
 private:
+    void removeLeftovers() const;
+
     std::filesystem::path m_folder;
 };
 
