@@ -85,11 +85,14 @@ INSTANTIATE_TEST_SUITE_P(
     DamagedFolders, HostileFileTest,
     ::testing::Values(
         HostileFile{"SettingsNestedDeep", Folder::data, "quillberySettings.json", Damage::nested,
-                    "Stored record {file} is nested deeper than 64 levels --> Not read"},
+                    "Stored record {file} is nested deeper than 64 levels --> Moved aside to "
+                    "quillberySettings.json.bad at the next save"},
         HostileFile{"RatePromptNestedDeep", Folder::data, "rate-prompt.json", Damage::nested,
-                    "Stored record {file} is nested deeper than 64 levels --> Not read"},
+                    "Stored record {file} is nested deeper than 64 levels --> Moved aside to "
+                    "rate-prompt.json.bad at the next save"},
         HostileFile{"GamesServiceNestedDeep", Folder::data, "games-service.json", Damage::nested,
-                    "Stored record {file} is nested deeper than 64 levels --> Not read"},
+                    "Stored record {file} is nested deeper than 64 levels --> Moved aside to "
+                    "games-service.json.bad at the next save"},
         HostileFile{"SettingsFifo", Folder::data, "quillberySettings.json", Damage::fifo,
                     "Stored record {file} is a FIFO --> Not read"},
         HostileFile{"DeploymentNestedDeep", Folder::resources, "deployment.json", Damage::nested,

@@ -1,11 +1,13 @@
 #include "engine/record-store.hpp"
 
+#include "engine/console.hpp"
 #include "engine/file.hpp"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
 #include <unistd.h>
@@ -14,8 +16,9 @@ namespace engine {
 
 namespace {
 
-// A save writes ".NAME.XXXXXX" and renames it to NAME.
+// A save writes ".NAME.XXXXXX" and renames it to NAME; a broken NAME is first renamed to "NAME.bad".
 constexpr const char* temporarySuffix = ".XXXXXX";
+constexpr const char* damagedSuffix = ".bad";
 
 bool writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -71,9 +74,14 @@ std::filesystem::path RecordStore::path(std::string_view name) const {
 
 bool RecordStore::write(std::string_view name, const Record& record) const {
     if (!validName(name)) return false;
+    const std::filesystem::path file = m_folder / name;
+    auto fail = [&](const std::string& reason) {
+        print("Could not save ", file.string(), ": ", reason);
+        return false;
+    };
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
-    if (error) return false;
+    if (error) return fail("the folder cannot be made: " + error.message());
 
     // Invalid UTF-8 in a text is replaced rather than thrown about.
     std::string text = record.dump(2, ' ', false, Record::error_handler_t::replace);
@@ -83,16 +91,26 @@ bool RecordStore::write(std::string_view name, const Record& record) const {
     temporaryName.append(name).append(temporarySuffix);
     std::string temporary = (m_folder / temporaryName).string();
     int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), (m_folder / name).c_str()) == 0;
-    if (!ok) {
+    if (fd < 0) return fail(std::strerror(errno));
+    int failure = 0;
+    if (!writeAll(fd, text) || ::fsync(fd) != 0) failure = errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && !keepDamaged(name)) failure = errno;
+    if (failure == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) failure = errno;
+    if (failure != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return fail(std::strerror(failure));
     }
     syncFolder(m_folder);
     return true;
+}
+
+bool RecordStore::keepDamaged(std::string_view name) const {
+    const std::filesystem::path file = m_folder / name;
+    if (!readRecordFile(file).damaged) return true;
+    std::filesystem::path kept = file;
+    kept += damagedSuffix;
+    return ::rename(file.c_str(), kept.c_str()) == 0;
 }
 
 void RecordStore::removeLeftovers() const {
@@ -104,7 +122,8 @@ void RecordStore::removeLeftovers() const {
         const std::string name = entry.path().filename().string();
         if (name.size() <= suffixLength + 1 || name.front() != '.') continue;
         const std::string_view suffix = std::string_view(name).substr(name.size() - suffixLength);
-        if (suffix.front() != '.' || !std::all_of(suffix.begin() + 1, suffix.end(), temporaryLetter)) continue;
+        if (suffix.front() != '.' || !std::all_of(suffix.begin() + 1, suffix.end(), temporaryLetter))
+            continue;
         if (!validName(std::string_view(name).substr(1, name.size() - 1 - suffixLength))) continue;
         std::error_code ignored;
         if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored))
@@ -116,7 +135,11 @@ std::optional<Record> RecordStore::read(std::string_view name) const {
     if (!validName(name)) return std::nullopt;
     const std::filesystem::path file = m_folder / name;
     RecordFile stored = readRecordFile(file);
-    if (!stored.record && !stored.missing) reportFileProblem("Stored record", file, stored.problem, "Not read");
+    if (stored.record || stored.missing) return std::move(stored.record);
+    std::filesystem::path kept = file.filename();
+    kept += damagedSuffix;
+    reportFileProblem("Stored record", file, stored.problem,
+                      stored.damaged ? "Moved aside to " + kept.string() + " at the next save" : "Not read");
     return std::move(stored.record);
 }
 

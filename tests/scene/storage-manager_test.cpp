@@ -39,7 +39,8 @@ protected:
     engine::Record storedSettings() const { return readRecord(storage::settingsFileName); }
     // What the record store prints on reading a damaged file.
     std::string brokenRecordLine(std::string_view name, const std::string& problem) const {
-        return engine::concat("Stored record ", file(name).string(), " ", problem, " --> Not read");
+        return engine::concat("Stored record ", file(name).string(), " ", problem, " --> Moved aside to ", name,
+                              ".bad at the next save");
     }
     void clearConsole() { rt().console().clear(); }
 };

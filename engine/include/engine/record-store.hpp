@@ -27,7 +27,9 @@ public:
     std::filesystem::path path(std::string_view name) const;
 
     // Replaces the file atomically: a reader sees the old record or the new one, never a part. Creates
-    // the folder. False when the name is refused or the file could not be written.
+    // the folder. A file in the way that is damaged (see read) is kept as "NAME.bad" first, replacing an
+    // earlier one. False when the name is refused or the file could not be written; the latter prints
+    // "Could not save <file>: <reason>".
     bool write(std::string_view name, const Record& record) const;
 
     // Nothing when the file is missing, is not a JSON object (truncated, garbage, another kind of
@@ -36,6 +38,8 @@ public:
     std::optional<Record> read(std::string_view name) const;
 
 private:
+    // False, with errno set, when a damaged file could not be moved aside.
+    bool keepDamaged(std::string_view name) const;
     void removeLeftovers() const;
 
     std::filesystem::path m_folder;
