@@ -109,6 +109,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Damage::directory, "Audio: cannot load {file}: is a directory"},
         HostileFile{"SoundFifo", Folder::resources, "scene/game/sounds/playButtonSound.ogg", Damage::fifo,
                     "Audio: cannot load {file}: is a FIFO"},
+        HostileFile{"AnalyticsLogFifo", Folder::data, "analytics.jsonl", Damage::fifo,
+                    "Analytics log {file} is a FIFO --> Events are not kept"},
+        HostileFile{"AnalyticsLogDirectory", Folder::data, "analytics.jsonl", Damage::directory,
+                    "Analytics log {file} is a directory --> Events are not kept"},
         HostileFile{"MusicFifo", Folder::resources, "scene/game/sounds/Busy Day At The Market-LOOP.ogg",
                     Damage::fifo, "Audio: cannot load {file}: is a FIFO"}),
     [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });

@@ -2,6 +2,7 @@
 
 #include "engine/console.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -130,6 +131,66 @@ RecordFile readRecordFile(const std::filesystem::path& file) {
     }
     result.damaged = !result.record;
     return result;
+}
+
+namespace {
+
+// Where the last line of the file ends: past its last '\n', or 0 when it holds none.
+off_t endOfLastWholeLine(int fd, off_t size) {
+    char chunk[4096];
+    off_t end = size;
+    while (end > 0) {
+        const off_t start = std::max<off_t>(0, end - static_cast<off_t>(sizeof chunk));
+        const ssize_t got = ::pread(fd, chunk, static_cast<std::size_t>(end - start), start);
+        if (got <= 0) return size; // cannot tell: leave the file as it is
+        for (ssize_t i = got - 1; i >= 0; --i)
+            if (chunk[i] == '\n') return start + i + 1;
+        end = start;
+    }
+    return 0;
+}
+
+} // namespace
+
+AppendOutcome appendLine(const std::filesystem::path& file, std::string_view line) {
+    Descriptor out{::open(
+        file.c_str(), O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644)};
+    if (out.fd < 0) {
+        const int error = errno;
+        if (error == ELOOP) return {.problem = "is a symbolic link"};
+        struct stat status {};
+        if (::lstat(file.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            return {.problem = kindProblem(status.st_mode)};
+        return {.problem = std::string("cannot be opened: ") + std::strerror(error)};
+    }
+    struct stat status {};
+    if (::fstat(out.fd, &status) != 0)
+        return {.problem = std::string("cannot be written: ") + std::strerror(errno)};
+    if (!S_ISREG(status.st_mode)) return {.problem = kindProblem(status.st_mode)};
+
+    AppendOutcome outcome;
+    off_t size = status.st_size;
+    if (const off_t whole = endOfLastWholeLine(out.fd, size);
+        whole < size && ::ftruncate(out.fd, whole) == 0) {
+        size = whole;
+        outcome.cutTornLine = true;
+    }
+    // One write as a rule; a short one goes on, to learn why it fell short.
+    std::string_view rest = line;
+    int error = 0;
+    while (!rest.empty() && error == 0) {
+        const ssize_t written = ::write(out.fd, rest.data(), rest.size());
+        if (written >= 0)
+            rest.remove_prefix(static_cast<std::size_t>(written));
+        else if (errno != EINTR)
+            error = errno;
+    }
+    if (rest.empty()) return outcome;
+    if (::ftruncate(out.fd, size) != 0) {
+        // Nothing more to be done here; the next append cuts the torn line off.
+    }
+    outcome.problem = std::string("cannot be written: ") + std::strerror(error);
+    return outcome;
 }
 
 void reportFileProblem(std::string_view what, const std::filesystem::path& file, std::string_view problem,

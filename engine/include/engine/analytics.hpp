@@ -15,7 +15,9 @@ class RecordStore;
 //   {"type":"init","appName":"...","trackingKey":"given"}
 //   {"type":"event","category":"...","action":"...","label":"..."}
 //   {"type":"screen","name":"..."}
-// The tracking key itself is never written. Events sent before init are written as well.
+// The tracking key itself is never written. Events sent before init are written as well. Every line of
+// the log is one JSON object (see appendLine); a log that cannot be written is named on the console
+// once, until it can be written again, and loses its lines.
 class AnalyticsTracker {
 public:
     static constexpr std::string_view logName = "analytics.jsonl";
@@ -34,10 +36,12 @@ public:
 
 private:
     void append(Record line);
+    void writeToLog(const std::string& text);
 
     const RecordStore& m_store;
     bool m_initialized = false;
     std::vector<Record> m_sent;
+    std::string m_logProblem; // what was last said of the log; empty while it is written
 };
 
 AnalyticsTracker& analyticsTracker();

@@ -45,6 +45,18 @@ struct RecordFile {
 RecordFile readRecordFile(const std::filesystem::path& file);
 inline constexpr std::uintmax_t maximumRecordFileBytes = 16 * 1024 * 1024;
 
+struct AppendOutcome {
+    std::string problem{};    // why the line was not added ("is a FIFO", "cannot be written: ..."); empty
+                              // when it was
+    bool cutTornLine = false; // the file ended in part of a line, which was cut off first
+};
+
+// Adds one whole line (text ending in '\n') to a regular file, creating it: in a single write, and cut
+// back off again if the write falls short (a full disk), so that the file only ever holds whole lines.
+// A last line left torn by an earlier run is cut off first. Never follows a symbolic link at `file` and
+// never blocks on what stands there.
+AppendOutcome appendLine(const std::filesystem::path& file, std::string_view line);
+
 // The one console line for a file that is there but cannot be used:
 //   "<what> <file> <problem> --> <consequence>"
 //   "Translation file /res/scene/translations.json is a FIFO --> No texts loaded"
