@@ -28,6 +28,8 @@ void AnalyticsTracker::logScreenName(const std::string& name) {
 void AnalyticsTracker::append(Record line) {
     writeToLog(line.dump(-1, ' ', false, Record::error_handler_t::replace) + '\n');
     m_sent.push_back(std::move(line));
+    if (m_sent.size() > keptLines) m_sent.pop_front();
+    ++m_sentCount;
 }
 
 void AnalyticsTracker::writeToLog(const std::string& text) {

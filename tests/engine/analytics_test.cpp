@@ -198,3 +198,17 @@ TEST(AnalyticsTracker, WhatIsNoLogFileOfTheFolderIsLeftAloneWithoutBlocking) {
         EXPECT_FALSE(fs::exists(temp.path() / "nowhere"));
     }
 }
+
+TEST(AnalyticsTracker, KeepsOnlyTheLatestLinesInMemory) {
+    TempFolder temp;
+    engine::RecordStore store(temp.path(), "app");
+    AnalyticsTracker tracker(store);
+    // An hour or two of menus and buttons.
+    for (int i = 0; i < 5000; ++i)
+        tracker.logEvent("userAction", "Button pressed", std::to_string(i));
+    EXPECT_EQ(tracker.sentCount(), 5000u);
+    ASSERT_EQ(tracker.sent().size(), AnalyticsTracker::keptLines);
+    EXPECT_EQ(tracker.sent().front()["label"], std::to_string(5000 - AnalyticsTracker::keptLines));
+    EXPECT_EQ(tracker.sent().back()["label"], "4999");
+    EXPECT_EQ(lines(temp.path() / "analytics.jsonl").size(), 5000u) << "the log keeps them all";
+}
