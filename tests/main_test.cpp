@@ -116,3 +116,63 @@ INSTANTIATE_TEST_SUITE_P(
         HostileFile{"MusicFifo", Folder::resources, "scene/game/sounds/Busy Day At The Market-LOOP.ogg",
                     Damage::fifo, "Audio: cannot load {file}: is a FIFO"}),
     [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
+
+namespace {
+
+struct BadOption {
+    const char* name;
+    std::vector<std::string> arguments; // "{temp}" stands for a fresh folder of the test's own
+    const char* message;                // the start of what is printed after "quillbery: "
+};
+
+void PrintTo(const BadOption& option, std::ostream* out) {
+    *out << option.name;
+}
+
+class BadOptionTest : public ::testing::TestWithParam<BadOption> {
+protected:
+    TempDir temp;
+};
+
+} // namespace
+
+// A bad option or script line stops the game before it starts, with status 2 and a message that names it.
+TEST_P(BadOptionTest, ExitsWithStatusTwoNamingTheOption) {
+    const BadOption& c = GetParam();
+    fs::create_directories(temp.path() / "empty");
+    ASSERT_EQ(::mkfifo((temp.path() / "fifo.script").c_str(), 0600), 0);
+    std::ofstream(temp.path() / "nan.script") << "100 tap 10 20\nnan tap 10 20\n";
+    auto expand = [&](std::string text) {
+        if (const auto at = text.find("{temp}"); at != std::string::npos)
+            text.replace(at, 6, temp.path().string());
+        return text;
+    };
+    // Without the bad option, the run would end on its own at once.
+    std::vector<std::string> arguments = {"--headless", "--data-dir", (temp.path() / "data").string(),
+                                          "--until", "200"};
+    for (const std::string& argument : c.arguments)
+        arguments.push_back(expand(argument));
+
+    const ChildOutcome outcome = testing_support::runGame(arguments, runSeconds);
+
+    EXPECT_TRUE(outcome.exitedWith(2)) << outcome.describe() << "\n" << outcome.output;
+    EXPECT_NE(outcome.output.find("quillbery: " + expand(c.message)), std::string::npos) << outcome.output;
+    EXPECT_FALSE(fs::exists(temp.path() / "data")) << "nothing was started";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, BadOptionTest,
+    ::testing::Values(
+        BadOption{"UntilNan", {"--until", "nan"}, "--until: not a finite number: \"nan\""},
+        BadOption{"UntilInf", {"--until", "inf"}, "--until: not a finite number: \"inf\""},
+        BadOption{"ClockNan", {"--clock", "nan"}, "--clock: not a finite number: \"nan\""},
+        BadOption{"ClockHuge", {"--clock", "1e300"}, "--clock must be from 0 to 253402300799 seconds"},
+        BadOption{
+            "WindowHuge", {"--window", "1e10x1e10"}, "--window width must be whole pixels from 16 to 16384"},
+        BadOption{"WindowTooLarge", {"--window", "40000x40000"}, "--window width must be whole pixels"},
+        BadOption{"ScriptLineNan",
+                  {"--script", "{temp}/nan.script"},
+                  "script line 2: the time: not a finite number"},
+        BadOption{"ScriptFifo", {"--script", "{temp}/fifo.script"}, "--script {temp}/fifo.script is a FIFO"},
+        BadOption{"ScriptDirectory", {"--script", "{temp}/empty"}, "--script {temp}/empty is a directory"}),
+    [](const ::testing::TestParamInfo<BadOption>& info) { return std::string(info.param.name); });
