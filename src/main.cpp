@@ -32,6 +32,11 @@ int main(int argc, char** argv) {
         std::cout << engine::launchUsage("quillbery");
         return 0;
     }
+    if (const auto problem = startup::resourceFolderProblem(launch.runtime.resourceDir)) {
+        std::cerr << "quillbery: --resources " << launch.runtime.resourceDir.string() << ' ' << *problem
+                  << '\n';
+        return 2;
+    }
 
     std::vector<engine::ScriptStep> steps;
     if (launch.script) {

@@ -140,6 +140,8 @@ protected:
 TEST_P(BadOptionTest, ExitsWithStatusTwoNamingTheOption) {
     const BadOption& c = GetParam();
     fs::create_directories(temp.path() / "empty");
+    fs::create_directories(temp.path() / "wrong" / "pictures");
+    std::ofstream(temp.path() / "a-file") << "x";
     ASSERT_EQ(::mkfifo((temp.path() / "fifo.script").c_str(), 0600), 0);
     std::ofstream(temp.path() / "nan.script") << "100 tap 10 20\nnan tap 10 20\n";
     auto expand = [&](std::string text) {
@@ -174,5 +176,18 @@ INSTANTIATE_TEST_SUITE_P(
                   {"--script", "{temp}/nan.script"},
                   "script line 2: the time: not a finite number"},
         BadOption{"ScriptFifo", {"--script", "{temp}/fifo.script"}, "--script {temp}/fifo.script is a FIFO"},
-        BadOption{"ScriptDirectory", {"--script", "{temp}/empty"}, "--script {temp}/empty is a directory"}),
+        BadOption{"ScriptDirectory", {"--script", "{temp}/empty"}, "--script {temp}/empty is a directory"},
+        BadOption{"DataDirEmpty", {"--data-dir", ""}, "--data-dir needs a folder, not an empty text"},
+        BadOption{"ResourcesEmptyText", {"--resources", ""}, "--resources needs a folder, not an empty text"},
+        BadOption{"ResourcesEmptyFolder",
+                  {"--resources", "{temp}/empty"},
+                  "--resources {temp}/empty is no resource folder of this game: it has no scene/menu folder"},
+        BadOption{"ResourcesWrongFolder",
+                  {"--resources", "{temp}/wrong"},
+                  "--resources {temp}/wrong is no resource folder of this game: it has no scene/menu folder"},
+        BadOption{
+            "ResourcesAFile", {"--resources", "{temp}/a-file"}, "--resources {temp}/a-file is not a folder"},
+        BadOption{"ResourcesMissing",
+                  {"--resources", "{temp}/missing"},
+                  "--resources {temp}/missing does not exist"}),
     [](const ::testing::TestParamInfo<BadOption>& info) { return std::string(info.param.name); });

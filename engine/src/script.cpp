@@ -59,6 +59,14 @@ int wholeNumberIn(const std::string& text, const std::string& what, int low, int
     return static_cast<int>(value);
 }
 
+// A folder named on the command line; an empty name would silently mean the default folder.
+std::filesystem::path folder(int& i, int argc, const char* const* argv) {
+    const std::string option = argv[i];
+    std::string value = need(i, argc, argv);
+    if (value.empty()) throw std::invalid_argument(option + " needs a folder, not an empty text");
+    return value;
+}
+
 } // namespace
 
 LaunchOptions parseLaunchOptions(int argc, const char* const* argv, RuntimeOptions defaults) {
@@ -69,8 +77,8 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv, RuntimeOptio
         if (arg == "--headless") out.runtime.headless = true;
         else if (arg == "--windowed") out.runtime.headless = false;
         else if (arg == "--script") out.script = need(i, argc, argv);
-        else if (arg == "--data-dir") out.runtime.dataDir = need(i, argc, argv);
-        else if (arg == "--resources") out.runtime.resourceDir = need(i, argc, argv);
+        else if (arg == "--data-dir") out.runtime.dataDir = folder(i, argc, argv);
+        else if (arg == "--resources") out.runtime.resourceDir = folder(i, argc, argv);
         else if (arg == "--language") out.runtime.language = need(i, argc, argv);
         else if (arg == "--clock")
             out.runtime.clockSeconds = static_cast<std::int64_t>(

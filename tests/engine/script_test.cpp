@@ -149,7 +149,7 @@ TEST(WindowedRun, OpensAWindowAndShotsReadIt) {
     SDL_FreeSurface(image);
 }
 
-TEST(Script, NumbersOutOfRangeAreRefusedNamingTheOption) {
+TEST(Script, NumbersOutOfRangeAndEmptyFoldersAreRefusedNamingTheOption) {
     struct Case {
         std::vector<const char*> args;
         std::string message; // empty: accepted
@@ -172,6 +172,8 @@ TEST(Script, NumbersOutOfRangeAreRefusedNamingTheOption) {
         {{"--window", "800.5x600"}, "--window width must be whole pixels from 16 to 16384, not \"800.5\""},
         {{"--window", "nanx600"}, "--window width: not a finite number: \"nan\""},
         {{"--window", "16384x16"}, ""},
+        {{"--data-dir", ""}, "--data-dir needs a folder, not an empty text"},
+        {{"--resources", ""}, "--resources needs a folder, not an empty text"},
     };
     for (const Case& c : cases) {
         std::vector<const char*> argv = {"quillbery"};
