@@ -1,11 +1,17 @@
 #include "config.hpp"
+#include "engine/file.hpp"
 #include "engine/runtime.hpp"
 #include "engine/script.hpp"
 #include "startup.hpp"
 
-#include <fstream>
 #include <iostream>
-#include <sstream>
+
+namespace {
+
+// A script is typed or generated text; anything larger is not one.
+constexpr std::uintmax_t maximumScriptBytes = 64 * 1024 * 1024;
+
+} // namespace
 
 int main(int argc, char** argv) {
     engine::LaunchOptions launch;
@@ -26,18 +32,21 @@ int main(int argc, char** argv) {
         std::cout << engine::launchUsage("quillbery");
         return 0;
     }
+    if (const auto problem = startup::resourceFolderProblem(launch.runtime.resourceDir)) {
+        std::cerr << "quillbery: --resources " << launch.runtime.resourceDir.string() << ' ' << *problem
+                  << '\n';
+        return 2;
+    }
 
     std::vector<engine::ScriptStep> steps;
     if (launch.script) {
-        std::ifstream file(*launch.script);
-        if (!file) {
-            std::cerr << "quillbery: cannot read script " << launch.script->string() << '\n';
+        const engine::FileText file = engine::readRegularFile(*launch.script, maximumScriptBytes);
+        if (!file.ok()) {
+            std::cerr << "quillbery: --script " << launch.script->string() << ' ' << file.problem << '\n';
             return 2;
         }
-        std::stringstream text;
-        text << file.rdbuf();
         try {
-            steps = engine::parseScript(text.str());
+            steps = engine::parseScript(file.text);
         } catch (const std::invalid_argument& error) {
             std::cerr << "quillbery: " << error.what() << '\n';
             return 2;

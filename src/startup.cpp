@@ -94,6 +94,17 @@ void initAdNetwork() {
 
 } // namespace
 
+std::optional<std::string> resourceFolderProblem(const std::filesystem::path& folder) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (!std::filesystem::exists(status)) return "does not exist";
+    if (!std::filesystem::is_directory(status)) return "is not a folder";
+    const std::filesystem::path menuFolder = std::filesystem::path(menu::sceneName).parent_path();
+    if (!std::filesystem::is_directory(folder / menuFolder, error))
+        return "is no resource folder of this game: it has no " + menuFolder.string() + " folder";
+    return std::nullopt;
+}
+
 void run(std::optional<engine::DeviceProfile> device) {
     if (device) engine::device().setProfile(std::move(*device));
 

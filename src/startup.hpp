@@ -2,7 +2,9 @@
 
 #include "engine/device.hpp"
 
+#include <filesystem>
 #include <optional>
+#include <string>
 
 namespace startup {
 
@@ -12,5 +14,10 @@ namespace startup {
 // `device` replaces the runtime device's profile before the first step, so a run can act as an
 // Android or iOS device; without it the device keeps its own profile.
 void run(std::optional<engine::DeviceProfile> device = std::nullopt);
+
+// Why `folder` cannot be the game's resource folder, worded to follow its name ("does not exist"), or
+// nothing when it can. A resource folder holds at least the menu's own folder, so that an empty or a
+// wrong folder is told apart from a real one with a damaged file in it (which the game survives).
+std::optional<std::string> resourceFolderProblem(const std::filesystem::path& folder);
 
 } // namespace startup

@@ -3,16 +3,18 @@
 #define STB_VORBIS_HEADER_ONLY
 #include <stb/stb_vorbis.h>
 
+#include "engine/file.hpp"
+
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 
 namespace engine::detail {
 
 namespace {
 
 constexpr int decodeChunkFrames = 1024;
+// Far above any sound or music track of ours; a larger file is refused rather than read whole.
+constexpr std::uintmax_t maximumSoundFileBytes = 256 * 1024 * 1024;
 constexpr int stereoFrameBytes = 2 * sizeof(float);
 
 bool startsWith(const std::vector<unsigned char>& bytes, std::size_t offset, const char* text) {
@@ -92,12 +94,12 @@ private:
 };
 
 bool readFile(const std::filesystem::path& path, std::vector<unsigned char>& bytes, std::string& error) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        error = "cannot open the file";
+    FileText file = readRegularFile(path, maximumSoundFileBytes);
+    if (!file.ok()) {
+        error = file.problem;
         return false;
     }
-    bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    bytes.assign(file.text.begin(), file.text.end());
     return true;
 }
 

@@ -3,8 +3,27 @@
 #include "engine/record-store.hpp"
 
 #include <algorithm>
+#include <climits>
 
 namespace engine {
+
+namespace {
+
+// Steps are counted from 0 to the largest int; a stored value outside that range (or no whole number
+// at all) is none.
+int stepCount(const Record& stored) {
+    if (!stored.is_number_integer()) return 0;
+    // Unsigned values past the int64 range wrap to negative ones here, and are refused with them.
+    const auto steps = stored.get<std::int64_t>();
+    return steps >= 0 && steps <= INT_MAX ? static_cast<int>(steps) : 0;
+}
+
+// An increment that stops at the ends of the range instead of overflowing.
+int addSteps(int steps, int more) {
+    return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{steps} + more, 0, INT_MAX));
+}
+
+} // namespace
 
 GamesService::GamesService(RecordStore& store, DeferredCall defer)
     : m_store(store), m_defer(std::move(defer)) {
@@ -15,9 +34,7 @@ GamesService::GamesService(RecordStore& store, DeferredCall defer)
         for (const auto& [id, entry] : achievements->items()) {
             if (!entry.is_object()) continue;
             Achievement& achievement = m_achievements[id];
-            if (auto steps = entry.find("steps"); steps != entry.end() && steps->is_number_integer()) {
-                achievement.steps = steps->get<int>();
-            }
+            if (auto steps = entry.find("steps"); steps != entry.end()) achievement.steps = stepCount(*steps);
             if (auto unlocked = entry.find("unlocked"); unlocked != entry.end() && unlocked->is_boolean()) {
                 achievement.unlocked = unlocked->get<bool>();
             }
@@ -142,7 +159,8 @@ void GamesService::incrementAchievement(std::string achievementId, int steps, Ga
     request(GamesOperation::incrementAchievement,
             {.name = "incrementAchievement", .achievementId = achievementId, .steps = steps},
             std::move(listener), true, [this, achievementId, steps](GamesServiceEvent&) {
-                m_achievements[achievementId].steps += steps;
+                int& stored = m_achievements[achievementId].steps;
+                stored = addSteps(stored, steps);
                 save();
             });
 }
@@ -150,7 +168,7 @@ void GamesService::incrementAchievement(std::string achievementId, int steps, Ga
 void GamesService::setSteps(std::string achievementId, int steps, GamesServiceListener listener) {
     request(GamesOperation::setSteps, {.name = "setSteps", .achievementId = achievementId, .steps = steps},
             std::move(listener), true, [this, achievementId, steps](GamesServiceEvent&) {
-                m_achievements[achievementId].steps = steps;
+                m_achievements[achievementId].steps = std::max(0, steps);
                 save();
             });
 }

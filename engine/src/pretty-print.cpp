@@ -13,10 +13,13 @@ void appendValue(std::string& out, const Record& value, int depth) {
     auto quoted = [](const std::string& text) {
         return Record(text).dump(-1, ' ', false, Record::error_handler_t::replace);
     };
+    // Past the depth that no file of ours reaches, a container stands as a placeholder, so that neither
+    // the recursion nor the indentation can grow without bound.
+    const bool tooDeep = depth >= maximumRecordDepth;
     switch (value.type()) {
     case Record::value_t::object: {
-        if (value.empty()) {
-            out += "{}";
+        if (value.empty() || tooDeep) {
+            out += value.empty() ? "{}" : "{...}";
             return;
         }
         out += "{\n";
@@ -35,8 +38,8 @@ void appendValue(std::string& out, const Record& value, int depth) {
         return;
     }
     case Record::value_t::array: {
-        if (value.empty()) {
-            out += "[]";
+        if (value.empty() || tooDeep) {
+            out += value.empty() ? "[]" : "[...]";
             return;
         }
         out += "[\n";

@@ -211,7 +211,9 @@ void RatePrompt::rate() {
 
 void RatePrompt::later() {
     m_answer = RateAnswer::later;
-    m_nextPrompt = m_launches + std::max(1, m_settings.launchesAfterLater);
+    // Counts stop at the largest int: a prompt that far off is never due again.
+    const int wait = std::max(1, m_settings.launchesAfterLater);
+    m_nextPrompt = m_launches > INT_MAX - wait ? INT_MAX : m_launches + wait;
     save();
 }
 

@@ -1,19 +1,24 @@
 #include "engine/record-store.hpp"
 
+#include "engine/console.hpp"
+#include "engine/file.hpp"
+
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <pwd.h>
-#include <sstream>
 #include <unistd.h>
 
 namespace engine {
 
 namespace {
 
-// Larger files are not records of ours; refuse them rather than read them whole.
-constexpr std::uintmax_t maximumRecordBytes = 16 * 1024 * 1024;
+// A save writes ".NAME.XXXXXX" and renames it to NAME; a broken NAME is first renamed to "NAME.bad".
+constexpr const char* temporarySuffix = ".XXXXXX";
+constexpr const char* damagedSuffix = ".bad";
 
 bool writeAll(int fd, std::string_view text) {
     while (!text.empty()) {
@@ -45,7 +50,9 @@ std::filesystem::path homeFolder() {
 } // namespace
 
 RecordStore::RecordStore(std::filesystem::path dataDir, std::string_view appFolder)
-    : m_folder(dataDir.empty() ? xdgDataFolder(appFolder) : std::move(dataDir)) {}
+    : m_folder(dataDir.empty() ? xdgDataFolder(appFolder) : std::move(dataDir)) {
+    removeLeftovers();
+}
 
 std::filesystem::path RecordStore::xdgDataFolder(std::string_view appFolder) {
     // Relative values of XDG_DATA_HOME are invalid and ignored.
@@ -67,45 +74,73 @@ std::filesystem::path RecordStore::path(std::string_view name) const {
 
 bool RecordStore::write(std::string_view name, const Record& record) const {
     if (!validName(name)) return false;
+    const std::filesystem::path file = m_folder / name;
+    auto fail = [&](const std::string& reason) {
+        print("Could not save ", file.string(), ": ", reason);
+        return false;
+    };
     std::error_code error;
     std::filesystem::create_directories(m_folder, error);
-    if (error) return false;
+    if (error) return fail("the folder cannot be made: " + error.message());
 
     // Invalid UTF-8 in a text is replaced rather than thrown about.
     std::string text = record.dump(2, ' ', false, Record::error_handler_t::replace);
     text += '\n';
 
     std::string temporaryName(".");
-    temporaryName.append(name).append(".XXXXXX");
+    temporaryName.append(name).append(temporarySuffix);
     std::string temporary = (m_folder / temporaryName).string();
     int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return false;
-    bool ok = writeAll(fd, text) && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = ::rename(temporary.c_str(), (m_folder / name).c_str()) == 0;
-    if (!ok) {
+    if (fd < 0) return fail(std::strerror(errno));
+    int failure = 0;
+    if (!writeAll(fd, text) || ::fsync(fd) != 0) failure = errno;
+    if (::close(fd) != 0 && failure == 0) failure = errno;
+    if (failure == 0 && !keepDamaged(name)) failure = errno;
+    if (failure == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) failure = errno;
+    if (failure != 0) {
         ::unlink(temporary.c_str());
-        return false;
+        return fail(std::strerror(failure));
     }
     syncFolder(m_folder);
     return true;
 }
 
+bool RecordStore::keepDamaged(std::string_view name) const {
+    const std::filesystem::path file = m_folder / name;
+    if (!readRecordFile(file).damaged) return true;
+    std::filesystem::path kept = file;
+    kept += damagedSuffix;
+    return ::rename(file.c_str(), kept.c_str()) == 0;
+}
+
+void RecordStore::removeLeftovers() const {
+    // What mkstemp puts in place of the X's.
+    auto temporaryLetter = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; };
+    const std::size_t suffixLength = std::string_view(temporarySuffix).size();
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= suffixLength + 1 || name.front() != '.') continue;
+        const std::string_view suffix = std::string_view(name).substr(name.size() - suffixLength);
+        if (suffix.front() != '.' || !std::all_of(suffix.begin() + 1, suffix.end(), temporaryLetter))
+            continue;
+        if (!validName(std::string_view(name).substr(1, name.size() - 1 - suffixLength))) continue;
+        std::error_code ignored;
+        if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored))
+            std::filesystem::remove(entry.path(), ignored);
+    }
+}
+
 std::optional<Record> RecordStore::read(std::string_view name) const {
     if (!validName(name)) return std::nullopt;
-    std::filesystem::path file = m_folder / name;
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(file, error)) return std::nullopt;
-    auto size = std::filesystem::file_size(file, error);
-    if (error || size > maximumRecordBytes) return std::nullopt;
-
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return std::nullopt;
-    std::ostringstream text;
-    text << in.rdbuf();
-    Record record = Record::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (record.is_discarded() || !record.is_object()) return std::nullopt;
-    return record;
+    const std::filesystem::path file = m_folder / name;
+    RecordFile stored = readRecordFile(file);
+    if (stored.record || stored.missing) return std::move(stored.record);
+    std::filesystem::path kept = file.filename();
+    kept += damagedSuffix;
+    reportFileProblem("Stored record", file, stored.problem,
+                      stored.damaged ? "Moved aside to " + kept.string() + " at the next save" : "Not read");
+    return std::move(stored.record);
 }
 
 } // namespace engine

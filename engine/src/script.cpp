@@ -5,6 +5,7 @@
 #include "engine/renderer.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -12,20 +13,58 @@ namespace engine {
 
 namespace {
 
+// Window sides in pixels: a screenshot of the largest window is 1 GiB.
+constexpr int smallestWindowSide = 16, largestWindowSide = 16384;
+// The last second of the year 9999.
+constexpr double latestClockSeconds = 253402300799;
+// Script positions are content units (the content area is a few hundred wide); taps come a few at once.
+constexpr double farthestPosition = 1e6;
+constexpr int mostTaps = 100;
+
 std::string need(int& i, int argc, const char* const* argv) {
     if (i + 1 >= argc) throw std::invalid_argument(std::string(argv[i]) + " needs a value");
     return argv[++i];
 }
 
+// A finite number written in full: "12", "0.5", "1e3". The error names `what` (an option, a script line).
 double number(const std::string& text, const std::string& what) {
+    double value = 0;
     try {
         std::size_t used = 0;
-        const double value = std::stod(text, &used);
+        value = std::stod(text, &used);
         if (used != text.size()) throw std::invalid_argument(text);
-        return value;
+    } catch (const std::out_of_range&) {
+        throw std::invalid_argument(what + ": out of range: \"" + text + "\"");
     } catch (const std::exception&) {
         throw std::invalid_argument(what + ": not a number: \"" + text + "\"");
     }
+    if (!std::isfinite(value)) throw std::invalid_argument(what + ": not a finite number: \"" + text + "\"");
+    return value;
+}
+
+// A number from low to high; `range` says which in the error ("at least 0 ms").
+double numberIn(const std::string& text, const std::string& what, double low, double high,
+                const std::string& range) {
+    const double value = number(text, what);
+    if (value < low || value > high)
+        throw std::invalid_argument(what + " must be " + range + ", not \"" + text + "\"");
+    return value;
+}
+
+// A whole number from low to high.
+int wholeNumberIn(const std::string& text, const std::string& what, int low, int high, const std::string& range) {
+    const double value = numberIn(text, what, low, high, range);
+    if (value != std::trunc(value))
+        throw std::invalid_argument(what + " must be " + range + ", not \"" + text + "\"");
+    return static_cast<int>(value);
+}
+
+// A folder named on the command line; an empty name would silently mean the default folder.
+std::filesystem::path folder(int& i, int argc, const char* const* argv) {
+    const std::string option = argv[i];
+    std::string value = need(i, argc, argv);
+    if (value.empty()) throw std::invalid_argument(option + " needs a folder, not an empty text");
+    return value;
 }
 
 } // namespace
@@ -38,19 +77,22 @@ LaunchOptions parseLaunchOptions(int argc, const char* const* argv, RuntimeOptio
         if (arg == "--headless") out.runtime.headless = true;
         else if (arg == "--windowed") out.runtime.headless = false;
         else if (arg == "--script") out.script = need(i, argc, argv);
-        else if (arg == "--data-dir") out.runtime.dataDir = need(i, argc, argv);
-        else if (arg == "--resources") out.runtime.resourceDir = need(i, argc, argv);
+        else if (arg == "--data-dir") out.runtime.dataDir = folder(i, argc, argv);
+        else if (arg == "--resources") out.runtime.resourceDir = folder(i, argc, argv);
         else if (arg == "--language") out.runtime.language = need(i, argc, argv);
-        else if (arg == "--clock") out.runtime.clockSeconds = static_cast<std::int64_t>(number(need(i, argc, argv), arg));
-        else if (arg == "--until") out.untilMs = number(need(i, argc, argv), arg);
+        else if (arg == "--clock")
+            out.runtime.clockSeconds = static_cast<std::int64_t>(
+                numberIn(need(i, argc, argv), arg, 0, latestClockSeconds, "from 0 to 253402300799 seconds"));
+        else if (arg == "--until") out.untilMs = numberIn(need(i, argc, argv), arg, 0, HUGE_VAL, "at least 0 ms");
         else if (arg == "--window") {
             const std::string value = need(i, argc, argv);
             const auto x = value.find('x');
             if (x == std::string::npos) throw std::invalid_argument("--window takes WIDTHxHEIGHT, not \"" + value + "\"");
-            out.runtime.windowWidth = static_cast<int>(number(value.substr(0, x), arg));
-            out.runtime.windowHeight = static_cast<int>(number(value.substr(x + 1), arg));
-            if (out.runtime.windowWidth < 16 || out.runtime.windowHeight < 16)
-                throw std::invalid_argument("--window is too small: " + value);
+            const std::string range = "whole pixels from 16 to 16384";
+            out.runtime.windowWidth =
+                wholeNumberIn(value.substr(0, x), "--window width", smallestWindowSide, largestWindowSide, range);
+            out.runtime.windowHeight =
+                wholeNumberIn(value.substr(x + 1), "--window height", smallestWindowSide, largestWindowSide, range);
             out.windowGiven = true;
         } else if (arg == "--help" || arg == "-h") out.showHelp = true;
         else throw std::invalid_argument("unknown option \"" + arg + "\"");
@@ -82,17 +124,22 @@ std::vector<ScriptStep> parseScript(const std::string& text) {
         if (w.size() < 2) fail("needs a time and a command");
         ScriptStep step{};
         const std::string where = "script line " + std::to_string(lineNumber);
-        step.at = number(w[0], where);
+        step.at = numberIn(w[0], where + ": the time", 0, HUGE_VAL, "at least 0 ms");
         const std::string& command = w[1];
         auto args = [&](std::size_t min, std::size_t max) {
             if (w.size() - 2 < min || w.size() - 2 > max) fail("wrong number of values for \"" + command + "\"");
         };
-        auto f = [&](std::size_t i) { return static_cast<float>(number(w[i], where)); };
+        auto f = [&](std::size_t i) {
+            return static_cast<float>(
+                numberIn(w[i], where + ": a position", -farthestPosition, farthestPosition, "from -1e6 to 1e6"));
+        };
         if (command == "tap") {
             args(2, 3);
             step.kind = ScriptStep::Kind::tap;
             step.x = f(2), step.y = f(3);
-            step.count = w.size() > 4 ? static_cast<int>(f(4)) : 1;
+            step.count = w.size() > 4 ? wholeNumberIn(w[4], where + ": the tap count", 1, mostTaps,
+                                                      "a whole number from 1 to 100")
+                                      : 1;
         } else if (command == "down" || command == "move" || command == "up") {
             args(2, 2);
             step.kind = command == "down" ? ScriptStep::Kind::down
@@ -103,7 +150,7 @@ std::vector<ScriptStep> parseScript(const std::string& text) {
             args(5, 5);
             step.kind = ScriptStep::Kind::drag;
             step.x = f(2), step.y = f(3), step.x2 = f(4), step.y2 = f(5);
-            step.duration = f(6);
+            step.duration = numberIn(w[6], where + ": the duration", 0, HUGE_VAL, "at least 0 ms");
         } else if (command == "key") {
             args(1, 1);
             step.kind = ScriptStep::Kind::key;

@@ -1,10 +1,8 @@
 #include "engine/translation.hpp"
 
-#include "engine/record.hpp"
+#include "engine/file.hpp"
 
 #include <algorithm>
-#include <fstream>
-#include <sstream>
 
 namespace engine {
 
@@ -19,15 +17,15 @@ void Translation::addLanguage(std::string name, std::string code) {
 }
 
 bool Translation::load(const std::filesystem::path& relativePath) {
-    std::ifstream in(m_resourceDir / relativePath, std::ios::binary);
-    if (!in) return false;
-    std::ostringstream text;
-    text << in.rdbuf();
-    Record file = Record::parse(text.str(), nullptr, /*allow_exceptions=*/false);
-    if (file.is_discarded() || !file.is_object()) return false;
+    const std::filesystem::path path = m_resourceDir / relativePath;
+    RecordFile file = readRecordFile(path);
+    if (!file.record) {
+        if (!file.missing) reportFileProblem("Translation file", path, file.problem, "No texts loaded");
+        return false;
+    }
 
     decltype(m_texts) texts;
-    for (const auto& [key, byLanguage] : file.items()) {
+    for (const auto& [key, byLanguage] : file.record->items()) {
         if (!byLanguage.is_object()) continue;
         auto& entry = texts[key];
         for (const auto& [code, value] : byLanguage.items()) {

@@ -1,8 +1,8 @@
 #include "config/game-config.hpp"
 
+#include "engine/file.hpp"
 #include "engine/runtime.hpp"
 
-#include <fstream>
 #include <memory>
 
 namespace {
@@ -17,13 +17,16 @@ std::string text(const engine::Record& record, const char* key) {
     return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
 }
 
-// Reads the deployment file of the resource folder; a missing or broken file leaves the values empty.
+// Reads the deployment file of the resource folder; a missing or broken file leaves the values empty,
+// and a broken one is named on the console.
 engine::Record readDeployment() {
     if (!engine::Runtime::exists()) return engine::Record::object();
-    std::ifstream file(engine::runtime().options().resourceDir / "deployment.json");
-    if (!file) return engine::Record::object();
-    engine::Record record = engine::Record::parse(file, nullptr, false);
-    return record.is_object() ? record : engine::Record::object();
+    const std::filesystem::path path = engine::runtime().options().resourceDir / "deployment.json";
+    engine::RecordFile file = engine::readRecordFile(path);
+    if (file.record) return std::move(*file.record);
+    if (!file.missing)
+        engine::reportFileProblem("Deployment file", path, file.problem, "Return default values");
+    return engine::Record::object();
 }
 
 std::unique_ptr<GameConfig> build() {

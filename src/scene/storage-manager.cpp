@@ -76,8 +76,9 @@ int getHighscore() {
     if (!stored) return 0;
     const auto member = stored->find("highscore");
     if (member == stored->end()) return 0;
+    // No game scores below 0: such a value is not a best score.
     const std::optional<int> highscore = wholeNumber(*member);
-    if (!highscore) return 0;
+    if (!highscore || *highscore < 0) return 0;
     engine::print("Get saved highscore: ", *highscore);
     return *highscore;
 }

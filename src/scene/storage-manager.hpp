@@ -34,7 +34,7 @@ void saveMusicOn(bool on);
 void saveDefaultMasterVolume(double volume);
 
 // The stored best score, read anew at each call, printing "Get saved highscore: " and the value; 0
-// without printing when there is no file or it holds no whole-number `highscore`.
+// without printing when there is no file or it holds no whole-number `highscore` of at least 0.
 int getHighscore();
 // Writes `score` as the best score only when it is strictly greater than getHighscore().
 void saveHighscore(int score);

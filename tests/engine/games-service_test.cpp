@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 
@@ -195,6 +196,39 @@ TEST_F(GamesServiceTest, DamagedStateFileStartsFromNothing) {
         EXPECT_FALSE(fresh.isAchievementUnlocked("a1"));
         EXPECT_EQ(fresh.achievementSteps("a1"), 0);
         EXPECT_FALSE(fresh.bestScore("board").has_value());
+    }
+}
+
+TEST_F(GamesServiceTest, StoredStepsOutOfRangeReadAsNoneAndIncrementsStopAtTheLargestCount) {
+    struct Case {
+        const char* stored; // a1's steps
+        int steps;          // as read
+        int increment;
+        int afterIncrement;
+    };
+    const Case cases[] = {
+        {"2147483647", INT_MAX, 1, INT_MAX},
+        {"2147483646", INT_MAX - 1, 5, INT_MAX},
+        {"2147483647", INT_MAX, INT_MAX, INT_MAX},
+        {"4294967295", 0, 1, 1},          // a 64-bit count is none, not -1
+        {"9223372036854775807", 0, 2, 2},
+        {"18446744073709551615", 0, 3, 3},
+        {"-4", 0, 1, 1},
+        {"7", 7, -10, 0},                  // never below none
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::ofstream(store.path(GamesService::stateRecordName), std::ios::binary)
+            << R"({"achievements": {"a1": {"steps": )" << c.stored << R"(, "unlocked": false}}})";
+        GamesService fresh(store, frames.defer());
+        EXPECT_EQ(fresh.achievementSteps("a1"), c.steps);
+        fresh.login({});
+        frames.step();
+        frames.step();
+        fresh.incrementAchievement("a1", c.increment);
+        frames.step();
+        EXPECT_EQ(fresh.achievementSteps("a1"), c.afterIncrement);
+        EXPECT_EQ(GamesService(store, frames.defer()).achievementSteps("a1"), c.afterIncrement);
     }
 }
 

@@ -60,3 +60,41 @@ TEST(PrettyPrint, OutputReadsBackAsTheSameRecord) {
         EXPECT_EQ(Record::parse(prettyPrint(record)), record) << prettyPrint(record);
     }
 }
+
+namespace {
+
+// Lists or objects nested `levels` deep around a 1, read without a depth limit.
+Record nested(int levels, bool objects) {
+    std::string text;
+    for (int level = 0; level < levels; ++level)
+        text += objects ? "{\"a\":" : "[";
+    text += "1";
+    text.append(static_cast<std::size_t>(levels), objects ? '}' : ']');
+    return Record::parse(text);
+}
+
+} // namespace
+
+TEST(PrettyPrint, DeepRecordsAreCutShortInsteadOfOverflowingOrGrowingWithoutBound) {
+    struct Case {
+        int levels;
+        bool objects;
+        bool whole; // printed to the end
+    };
+    const Case cases[] = {
+        {64, false, true},     {64, true, true},      {65, false, false},   {65, true, false},
+        {10000, false, false}, {30000, false, false}, {30000, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.levels) + (c.objects ? " objects" : " lists"));
+        const std::string text = prettyPrint(nested(c.levels, c.objects));
+        // 64 levels of two-space indent on a line each, twice over: a few kilobytes at most.
+        EXPECT_LT(text.size(), 20000u);
+        if (c.whole) {
+            EXPECT_EQ(Record::parse(text), nested(c.levels, c.objects));
+        } else {
+            EXPECT_NE(text.find(c.objects ? "{...}" : "[...]"), std::string::npos);
+            EXPECT_EQ(text.find('1'), std::string::npos);
+        }
+    }
+}

@@ -5,6 +5,7 @@
 #include "engine/scene.hpp"
 #include "support/headless.hpp"
 
+#include <climits>
 #include <fstream>
 
 using engine::RateAnswer;
@@ -145,6 +146,35 @@ TEST_F(RatePromptTest, UnreadableOrWrongRecordStartsAfresh) {
         EXPECT_EQ(prompt->launches(), 1);
         EXPECT_EQ(prompt->nextPrompt(), 3);
         EXPECT_EQ(prompt->answer(), RateAnswer::none);
+    }
+}
+
+TEST_F(RatePromptTest, StoredCountsAtTheirLimitStayThereAndLaterPutsThePromptOffForGood) {
+    struct Case {
+        std::string stored;
+        int launches;   // after this launch
+        int nextPrompt; // after "later"
+    };
+    const std::string largest = std::to_string(INT_MAX);
+    const Case cases[] = {
+        {R"({"launches": )" + largest + R"(, "nextPrompt": 3, "answer": "none"})", INT_MAX, INT_MAX},
+        {R"({"launches": )" + std::to_string(INT_MAX - 1) + R"(, "nextPrompt": 3, "answer": "later"})", INT_MAX,
+         INT_MAX},
+        {R"({"launches": )" + std::to_string(INT_MAX - 6) + R"(, "nextPrompt": 3, "answer": "none"})",
+         INT_MAX - 5, INT_MAX - 1},
+        // Out of range: read as the defaults.
+        {R"({"launches": 4294967296, "nextPrompt": -1, "answer": "none"})", 1, 5},
+        {R"({"launches": 1e300, "nextPrompt": 1e300, "answer": "none"})", 1, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        std::ofstream(dataDir() / "rate.json") << c.stored;
+        auto prompt = launch();
+        EXPECT_EQ(prompt->launches(), c.launches);
+        prompt->later();
+        EXPECT_EQ(prompt->nextPrompt(), c.nextPrompt);
+        EXPECT_EQ(prompt->shouldPrompt(), c.launches >= c.nextPrompt);
+        EXPECT_EQ((*store->read("rate.json"))["nextPrompt"], c.nextPrompt);
     }
 }
 

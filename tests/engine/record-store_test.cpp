@@ -1,14 +1,22 @@
 #include "engine/record-store.hpp"
 
+#include "engine/console.hpp"
+#include "support/child-process.hpp"
 #include "support/headless.hpp"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -175,4 +183,168 @@ TEST(RecordStore, EmptyDataFolderMeansTheXdgDataFolder) {
         ::unsetenv("XDG_DATA_HOME");
     }
     EXPECT_EQ(RecordStore("/given", "app").folder(), fs::path("/given"));
+}
+
+namespace {
+
+class RecordStoreOnRuntime : public testing_support::HeadlessTest {
+protected:
+    std::vector<std::string> takeLines() {
+        std::vector<std::string> lines = consoleLines();
+        rt().console().clear();
+        return lines;
+    }
+};
+
+std::string nested(int levels) {
+    return "{\"a\": " + std::string(static_cast<std::size_t>(levels), '[') +
+           std::string(static_cast<std::size_t>(levels), ']') + "}";
+}
+
+} // namespace
+
+TEST_F(RecordStoreOnRuntime, DamagedFileIsNamedOnReadingAndKeptAsBadBeforeTheFirstSaveReplacesIt) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"truncated", "{\"highscore\": 9", "is not valid JSON at line 1, column 16"},
+        {"empty", "", "is empty"},
+        {"a list", "[120]", "is not a JSON object"},
+        {"65 levels", nested(64), "is nested deeper than 64 levels"},
+        {"30000 levels", nested(29999), "is nested deeper than 64 levels"},
+        {"too large", "{\"a\": \"" + std::string(16 * 1024 * 1024, 'x') + "\"}", "is larger than 16 MiB"},
+    };
+    RecordStore& store = engine::recordStore();
+    const fs::path file = store.path("progress.json");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeRaw(dataDir() / "progress.json.bad", "an older damaged file");
+        writeRaw(file, c.bytes);
+        takeLines();
+
+        EXPECT_FALSE(store.read("progress.json").has_value());
+        EXPECT_EQ(takeLines(), std::vector<std::string>{"Stored record " + file.string() + " " + c.problem +
+                                                        " --> Moved aside to progress.json.bad at the next save"});
+        EXPECT_EQ(contents(file), c.bytes) << "reading changes nothing";
+
+        ASSERT_TRUE(store.write("progress.json", {{"level", 3}}));
+        EXPECT_TRUE(takeLines().empty());
+        EXPECT_EQ(store.read("progress.json"), Record({{"level", 3}}));
+        EXPECT_EQ(contents(dataDir() / "progress.json.bad"), c.bytes);
+        ASSERT_TRUE(store.write("progress.json", {{"level", 4}}));
+        EXPECT_EQ(contents(dataDir() / "progress.json.bad"), c.bytes) << "a good file is simply replaced";
+    }
+}
+
+TEST_F(RecordStoreOnRuntime, SomethingElseInTheFilesPlaceIsNamedAndNotRead) {
+    RecordStore& store = engine::recordStore();
+    fs::create_directory(dataDir() / "folder.json");
+    ASSERT_EQ(::mkfifo((dataDir() / "fifo.json").c_str(), 0600), 0);
+    for (const auto& [name, problem] : {std::pair{"folder.json", "is a directory"}, {"fifo.json", "is a FIFO"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(store.read(name).has_value());
+        EXPECT_EQ(takeLines(),
+                  std::vector<std::string>{"Stored record " + store.path(name).string() + " " + problem +
+                                           " --> Not read"});
+        EXPECT_FALSE(fs::exists(dataDir() / (std::string(name) + ".bad")));
+    }
+}
+
+TEST(RecordStore, FailedSaveSaysWhichFileAndWhyAndKeepsTheOldOne) {
+    struct Case {
+        const char* what;
+        std::function<fs::path(const fs::path& temp)> prepare; // gives the store's folder
+        std::string reason;
+        long fileSizeLimit = 0; // bytes: a full disk, as far as the save can tell
+    };
+    const std::vector<Case> cases = {
+        {"a directory in the file's place",
+         [](const fs::path& temp) {
+             fs::create_directories(temp / "data" / "record.json");
+             return temp / "data";
+         },
+         "Is a directory"},
+        {"a file where the folder should be",
+         [](const fs::path& temp) {
+             writeRaw(temp / "data", "x");
+             return temp / "data" / "inner";
+         },
+         "the folder cannot be made: Not a directory"},
+        {"a full disk",
+         [](const fs::path& temp) {
+             fs::create_directories(temp / "data");
+             writeRaw(temp / "data" / "record.json", "{\"kept\": true}\n");
+             return temp / "data";
+         },
+         "File too large", 512}, // below the record, above the console line
+        {"a read-only folder",
+         [](const fs::path& temp) {
+             fs::create_directories(temp / "data");
+             writeRaw(temp / "data" / "record.json", "{\"kept\": true}\n");
+             fs::permissions(temp / "data", fs::perms::owner_read | fs::perms::owner_exec);
+             return temp / "data";
+         },
+         "Permission denied"},
+    };
+    const Record large = {{"padding", std::string(1000, 'x')}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempFolder temp;
+        const fs::path folder = c.prepare(temp.path());
+        if (c.reason == "Permission denied" && ::access(folder.c_str(), W_OK) == 0) {
+            std::cout << "Skipped \"" << c.what << "\": this user writes into read-only folders\n";
+            continue;
+        }
+        const std::string before = contents(folder / "record.json");
+        const testing_support::ChildOutcome outcome = testing_support::runInChild(
+            [&] {
+                if (c.fileSizeLimit > 0) {
+                    std::signal(SIGXFSZ, SIG_IGN);
+                    const rlimit limit{static_cast<rlim_t>(c.fileSizeLimit), RLIM_INFINITY};
+                    ::setrlimit(RLIMIT_FSIZE, &limit);
+                }
+                return RecordStore(folder, "app").write("record.json", large) ? 0 : 1;
+            },
+            10);
+        EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
+        EXPECT_EQ(outcome.output, "Could not save " + (folder / "record.json").string() + ": " + c.reason + "\n");
+        EXPECT_EQ(contents(folder / "record.json"), before);
+        if (fs::is_directory(folder)) {
+            for (const std::string& name : entries(folder))
+                EXPECT_FALSE(name.starts_with(".")) << name;
+        }
+        std::error_code ignored;
+        fs::permissions(folder, fs::perms::owner_all, fs::perm_options::add, ignored);
+    }
+}
+
+TEST(RecordStore, TemporaryFilesOfSavesCutShortAreRemovedWhenTheStoreStarts) {
+    struct Case {
+        std::string name;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {".settings.json.Ab12Cd", false},
+        {".quillberySettings.json.x9Y8z7", false},
+        {".games-service.json.000000", false},
+        {"settings.json", true},
+        {"settings.json.bad", true},
+        {".settings.json.Ab12C", true},   // five letters: not ours
+        {".settings.json.Ab12Cd7", true}, // seven
+        {".settings.json.Ab-2Cd", true},
+        {".hidden", true},
+        {"..json.Ab12Cd", true},          // no record is named ".json"
+        {".settings.json.Ab12Cd.keep", true},
+    };
+    TempFolder temp;
+    for (const Case& c : cases)
+        writeRaw(temp.path() / c.name, "{}");
+    fs::create_directory(temp.path() / ".folder.json.Ab12Cd");
+    RecordStore store(temp.path(), "app");
+    for (const Case& c : cases)
+        EXPECT_EQ(fs::exists(temp.path() / c.name), c.kept) << c.name;
+    EXPECT_TRUE(fs::is_directory(temp.path() / ".folder.json.Ab12Cd")) << "only files are removed";
 }

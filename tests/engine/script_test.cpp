@@ -179,3 +179,74 @@ TEST(WindowedRun, OpensAWindowAndShotsReadIt) {
     EXPECT_EQ(image->h, 720);
     SDL_FreeSurface(image);
 }
+
+TEST(Script, NumbersOutOfRangeAndEmptyFoldersAreRefusedNamingTheOption) {
+    struct Case {
+        std::vector<const char*> args;
+        std::string message; // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {{"--until", "nan"}, "--until: not a finite number: \"nan\""},
+        {{"--until", "inf"}, "--until: not a finite number: \"inf\""},
+        {{"--until", "-5"}, "--until must be at least 0 ms, not \"-5\""},
+        {{"--until", "1e400"}, "--until: out of range: \"1e400\""},
+        {{"--until", "0"}, ""},
+        {{"--clock", "nan"}, "--clock: not a finite number: \"nan\""},
+        {{"--clock", "-inf"}, "--clock: not a finite number: \"-inf\""},
+        {{"--clock", "1e300"}, "--clock must be from 0 to 253402300799 seconds, not \"1e300\""},
+        {{"--clock", "-1"}, "--clock must be from 0 to 253402300799 seconds, not \"-1\""},
+        {{"--clock", "253402300799"}, ""},
+        {{"--window", "1e10x1e10"}, "--window width must be whole pixels from 16 to 16384, not \"1e10\""},
+        {{"--window", "40000x40000"}, "--window width must be whole pixels from 16 to 16384, not \"40000\""},
+        {{"--window", "800x16385"}, "--window height must be whole pixels from 16 to 16384, not \"16385\""},
+        {{"--window", "15x600"}, "--window width must be whole pixels from 16 to 16384, not \"15\""},
+        {{"--window", "800.5x600"}, "--window width must be whole pixels from 16 to 16384, not \"800.5\""},
+        {{"--window", "nanx600"}, "--window width: not a finite number: \"nan\""},
+        {{"--window", "16384x16"}, ""},
+        {{"--data-dir", ""}, "--data-dir needs a folder, not an empty text"},
+        {{"--resources", ""}, "--resources needs a folder, not an empty text"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"quillbery"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        SCOPED_TRACE(std::string(c.args[0]) + " " + c.args[1]);
+        try {
+            engine::parseLaunchOptions(static_cast<int>(argv.size()), argv.data(), {});
+            EXPECT_EQ(c.message, "") << "accepted";
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}
+
+TEST(Script, NumbersOutOfRangeAreRefusedNamingTheLine) {
+    struct Case {
+        std::string line;
+        std::string message; // empty: accepted
+    };
+    const std::vector<Case> cases = {
+        {"nan tap 10 20", "script line 2: the time: not a finite number: \"nan\""},
+        {"inf tap 10 20", "script line 2: the time: not a finite number: \"inf\""},
+        {"-1 tap 10 20", "script line 2: the time must be at least 0 ms, not \"-1\""},
+        {"0 tap 10 20", ""},
+        {"100 tap 1e300 20", "script line 2: a position must be from -1e6 to 1e6, not \"1e300\""},
+        {"100 move 10 nan", "script line 2: a position: not a finite number: \"nan\""},
+        {"100 tap 10 20 1e10", "script line 2: the tap count must be a whole number from 1 to 100, not \"1e10\""},
+        {"100 tap 10 20 0", "script line 2: the tap count must be a whole number from 1 to 100, not \"0\""},
+        {"100 tap 10 20 2.5", "script line 2: the tap count must be a whole number from 1 to 100, not \"2.5\""},
+        {"100 tap 10 20 100", ""},
+        {"100 drag 1 2 3 4 nan", "script line 2: the duration: not a finite number: \"nan\""},
+        {"100 drag 1 2 3 4 -5", "script line 2: the duration must be at least 0 ms, not \"-5\""},
+        {"100 drag 1 2 3 4 0", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        try {
+            const auto steps = engine::parseScript("# fine\n" + c.line + "\n200 quit\n");
+            EXPECT_EQ(c.message, "") << "accepted";
+            EXPECT_EQ(steps.size(), 2u);
+        } catch (const std::invalid_argument& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
+    }
+}

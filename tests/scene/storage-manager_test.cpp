@@ -37,6 +37,11 @@ protected:
                     : engine::Record(engine::Record::value_t::discarded);
     }
     engine::Record storedSettings() const { return readRecord(storage::settingsFileName); }
+    // What the record store prints on reading a damaged file.
+    std::string brokenRecordLine(std::string_view name, const std::string& problem) const {
+        return engine::concat("Stored record ", file(name).string(), " ", problem, " --> Moved aside to ", name,
+                              ".bad at the next save");
+    }
     void clearConsole() { rt().console().clear(); }
 };
 
@@ -81,10 +86,16 @@ TEST_F(StorageManagerTest, LoadingReplacesSettingsWhole) {
 }
 
 TEST_F(StorageManagerTest, UnreadableSettingsFileCountsAsNoFile) {
-    const std::vector<std::string> contents = {
-        "", R"({"soundOn": fal)", "not json at all", R"([{"soundOn": false}])", "42", R"("soundOn")", "null",
+    const std::vector<std::pair<std::string, std::string>> contents = {
+        {"", "is empty"},
+        {R"({"soundOn": fal)", "is not valid JSON at line 1, column 16"},
+        {"not json at all", "is not valid JSON at line 1, column 2"},
+        {R"([{"soundOn": false}])", "is not a JSON object"},
+        {"42", "is not a JSON object"},
+        {R"("soundOn")", "is not a JSON object"},
+        {"null", "is not a JSON object"},
     };
-    for (const std::string& content : contents) {
+    for (const auto& [content, problem] : contents) {
         SCOPED_TRACE(content);
         resetGameConfig();
         clearConsole();
@@ -93,7 +104,8 @@ TEST_F(StorageManagerTest, UnreadableSettingsFileCountsAsNoFile) {
 
         storage::loadSettings();
 
-        EXPECT_EQ(consoleLines(), std::vector<std::string>{noStoredData});
+        EXPECT_EQ(consoleLines(), (std::vector<std::string>{brokenRecordLine(storage::settingsFileName, problem),
+                                                            noStoredData}));
         EXPECT_EQ(settingFlag("soundOn"), false);
         EXPECT_EQ(settingFlag("musicOn"), true);
     }
@@ -163,6 +175,7 @@ TEST_F(StorageManagerTest, SaveHighscoreWritesOnlyAStrictlyBetterScore) {
         int score;
         std::optional<int> written; // nothing: nothing written, the file is as it was
         std::vector<std::string> lines;
+        std::string damaged{}; // what the record store says of a damaged file, on a line of its own
     };
     const std::vector<Case> cases = {
         {"no file, zero", std::nullopt, 0, std::nullopt, {}},
@@ -177,8 +190,10 @@ TEST_F(StorageManagerTest, SaveHighscoreWritesOnlyAStrictlyBetterScore) {
         {"fraction", R"({"highscore": 12.5})", 7, 7, {}},
         {"flag", R"({"highscore": true})", 1, 1, {}},
         {"out of range", R"({"highscore": 1e300})", 2, 2, {}},
-        {"truncated", R"({"highscore": 9)", 4, 4, {}},
-        {"a list", "[120]", 4, 4, {}},
+        {"below zero, zero", R"({"highscore": -5})", 0, std::nullopt, {}},
+        {"below zero", R"({"highscore": -5})", 3, 3, {}},
+        {"truncated", R"({"highscore": 9)", 4, 4, {}, "is not valid JSON at line 1, column 16"},
+        {"a list", "[120]", 4, 4, {}, "is not a JSON object"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -193,7 +208,9 @@ TEST_F(StorageManagerTest, SaveHighscoreWritesOnlyAStrictlyBetterScore) {
         } else {
             EXPECT_EQ(readText(storage::highscoreFileName), c.stored);
         }
-        EXPECT_EQ(consoleLines(), c.lines);
+        std::vector<std::string> lines = c.lines;
+        if (!c.damaged.empty()) lines.insert(lines.begin(), brokenRecordLine(storage::highscoreFileName, c.damaged));
+        EXPECT_EQ(consoleLines(), lines);
     }
 }
 

@@ -2,10 +2,11 @@
 
 #include "engine/record.hpp"
 
+#include <cstddef>
+#include <deque>
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace engine {
 
@@ -15,10 +16,14 @@ class RecordStore;
 //   {"type":"init","appName":"...","trackingKey":"given"}
 //   {"type":"event","category":"...","action":"...","label":"..."}
 //   {"type":"screen","name":"..."}
-// The tracking key itself is never written. Events sent before init are written as well.
+// The tracking key itself is never written. Events sent before init are written as well. Every line of
+// the log is one JSON object (see appendLine); a log that cannot be written is named on the console
+// once, until it can be written again, and loses its lines.
 class AnalyticsTracker {
 public:
     static constexpr std::string_view logName = "analytics.jsonl";
+    // How many of the lines sent in this run stay in memory.
+    static constexpr std::size_t keptLines = 256;
 
     // Writes into the store's folder; the store must outlive the tracker.
     explicit AnalyticsTracker(const RecordStore& store);
@@ -28,16 +33,21 @@ public:
     void logEvent(const std::string& category, const std::string& action, const std::string& label);
     void logScreenName(const std::string& name);
 
-    // The lines sent in this run, in order.
-    const std::vector<Record>& sent() const { return m_sent; }
+    // The last keptLines lines sent in this run, in order.
+    const std::deque<Record>& sent() const { return m_sent; }
+    // How many lines were sent in this run.
+    std::size_t sentCount() const { return m_sentCount; }
     std::filesystem::path logPath() const;
 
 private:
     void append(Record line);
+    void writeToLog(const std::string& text);
 
     const RecordStore& m_store;
     bool m_initialized = false;
-    std::vector<Record> m_sent;
+    std::deque<Record> m_sent;
+    std::size_t m_sentCount = 0;
+    std::string m_logProblem; // what was last said of the log; empty while it is written
 };
 
 AnalyticsTracker& analyticsTracker();

@@ -15,7 +15,8 @@ namespace engine {
 class RecordStore {
 public:
     // An empty dataDir means the XDG data folder ($XDG_DATA_HOME, else ~/.local/share) with a
-    // subfolder named appFolder.
+    // subfolder named appFolder. Removes the temporary files (".NAME.XXXXXX") that saves cut short by a
+    // kill have left in the folder.
     RecordStore(std::filesystem::path dataDir, std::string_view appFolder);
 
     static std::filesystem::path xdgDataFolder(std::string_view appFolder);
@@ -26,14 +27,21 @@ public:
     std::filesystem::path path(std::string_view name) const;
 
     // Replaces the file atomically: a reader sees the old record or the new one, never a part. Creates
-    // the folder. False when the name is refused or the file could not be written.
+    // the folder. A file in the way that is damaged (see read) is kept as "NAME.bad" first, replacing an
+    // earlier one. False when the name is refused or the file could not be written; the latter prints
+    // "Could not save <file>: <reason>".
     bool write(std::string_view name, const Record& record) const;
 
     // Nothing when the file is missing, is not a JSON object (truncated, garbage, another kind of
-    // value), or the name is refused. Never changes the file.
+    // value, nested too deep: see readRecordFile), or the name is refused. A file that is there but
+    // cannot be used is named on the console, once per read. Never changes the file.
     std::optional<Record> read(std::string_view name) const;
 
 private:
+    // False, with errno set, when a damaged file could not be moved aside.
+    bool keepDamaged(std::string_view name) const;
+    void removeLeftovers() const;
+
     std::filesystem::path m_folder;
 };
 

@@ -28,8 +28,9 @@ public:
     const std::vector<Language>& languages() const { return m_languages; }
 
     // Replaces the texts with those of the file (relative to the resource folder). A missing file, or one
-    // that is not a JSON object, loads nothing, keeps the texts as they were and gives false. Members
-    // that are not objects of texts are skipped.
+    // that is not a JSON object (see readRecordFile), loads nothing, keeps the texts as they were and
+    // gives false; a file that is there but cannot be used is named on the console. Members that are
+    // not objects of texts are skipped.
     bool load(const std::filesystem::path& relativePath);
 
     // The text of the key in that language, whether or not the language is registered.
