@@ -67,7 +67,8 @@ TEST_P(HostileFileTest, GameGoesOnToTheMenuAndNamesTheFile) {
         break;
     }
     const fs::path shot = temp.path() / "menu.png";
-    std::ofstream(temp.path() / "run.script") << "1000 shot " << shot.string() << "\n";
+    // Sounds are read when first played: the play button's click plays one, then the menu is shot.
+    std::ofstream(temp.path() / "run.script") << "1000 tap 240 160\n1300 shot " << shot.string() << "\n";
 
     const ChildOutcome outcome =
         testing_support::runGame({"--headless", "--until", "1500", "--data-dir", data.string(), "--resources",
@@ -105,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "Translation file {file} is nested deeper than 64 levels --> No texts loaded"},
         HostileFile{"TranslationsFifo", Folder::resources, "scene/translations.json", Damage::fifo,
                     "Translation file {file} is a FIFO --> No texts loaded"},
-        HostileFile{"SoundDirectory", Folder::resources, "scene/game/sounds/button_pressed.ogg",
+        HostileFile{"SoundDirectory", Folder::resources, "scene/game/sounds/playButtonSound.ogg",
                     Damage::directory, "Audio: cannot load {file}: is a directory"},
         HostileFile{"SoundFifo", Folder::resources, "scene/game/sounds/playButtonSound.ogg", Damage::fifo,
                     "Audio: cannot load {file}: is a FIFO"},
