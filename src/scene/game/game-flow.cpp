@@ -22,6 +22,7 @@
 #include "scene/tutorial/tutorial.hpp"
 
 #include <cstdio>
+#include <initializer_list>
 
 namespace game {
 
@@ -211,10 +212,9 @@ void GameScene::destroy(engine::SceneEvent&) {
 // with the screen, so that no timer or body of this game is left to the next one. The confetti emitter
 // stays while a frenzy of this game runs; its end removes it.
 void GameScene::removeStageObjects() {
-    for (engine::DisplayObject* object : {static_cast<engine::DisplayObject*>(m_countdown.get()),
-                                          static_cast<engine::DisplayObject*>(m_levelSpawnManager.get()),
-                                          static_cast<engine::DisplayObject*>(m_endlessSpawnManager.get()),
-                                          static_cast<engine::DisplayObject*>(m_boundsDetector.get())})
+    const std::initializer_list<engine::DisplayObject*> stageObjects = {
+        m_countdown.get(), m_levelSpawnManager.get(), m_endlessSpawnManager.get(), m_boundsDetector.get()};
+    for (engine::DisplayObject* object : stageObjects)
         if (object) object->removeSelf();
     if (m_frenzyEmitter && !m_frenzyEmitter->isEmitting()) m_frenzyEmitter->removeSelf();
 }
