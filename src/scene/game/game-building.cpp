@@ -111,9 +111,9 @@ void GameScene::buildField() {
     m_debugText->setVisible(gameConfig().debugSettings.debugTextVisible);
     m_debugText->setMyName(debugTextName);
 
-    // The Part's distances count the visible area's overhang above the content area twice where no
-    // tablet shift makes up for it (a 4:3 window off a tablet); the two edge rows are kept at least
-    // their 20 units inside the visible area so that nothing is cut off.
+    // topOffset counts the visible area's overhang above the content area twice where no tablet shift
+    // makes up for it (a 4:3 window off a tablet): there the two edge rows are kept their 20 units
+    // inside the visible area, so that nothing is cut off.
     const float bottomRowY = std::min(m_bottomRowY, area.bottom - edgeDistance);
     if (!m_isLevelMode) {
         m_lifesBar = LifesBar::create({.x = area.left + 20,

@@ -155,7 +155,7 @@ struct LayoutCase {
     float pauseY, bottomRowY, scannerY, deviceX, deviceY;
 };
 
-// Positions by the Part's formulas; the 4:3 window off a tablet keeps the edge rows 20 inside.
+// Positions by the layout's formulas; the 4:3 window off a tablet keeps the edge rows 20 inside.
 const LayoutCase layoutCases[] = {
     {"3:2", 1440, 960, false, 0, 480, 0, 320, 20, 300, 120, 260, 180},
     {"16:9", 1920, 1080, false, -44.4444f, 524.4444f, 0, 320, 20, 300, 120, 304.4444f, 180},
