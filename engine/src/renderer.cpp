@@ -16,6 +16,9 @@
 #include <tuple>
 #include <unordered_map>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -152,6 +155,42 @@ std::pair<int, int> levelSize(const SDL_Rect& region, int width, int height) {
     return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
 }
 
+// x / 255 rounded down, exact for 0 <= x <= 255 * 255.
+inline Uint32 over255(Uint32 x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// Adds `count` ARGB8888 pixels, tinted and faded as SDL's additive blending does (colour times tint,
+// alpha times the tint's alpha, colour times that alpha, each rounded down), into `to`, whose alpha
+// stays.
+void addTinted(const Uint32* from, Uint32* to, int count, const SDL_Color& tint) {
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i tints = _mm_setr_epi16(tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r, tint.a);
+    const __m128i colourOnly = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    auto divide = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    auto twoPixels = [&](__m128i pixels) {
+        const __m128i tinted = divide(_mm_mullo_epi16(pixels, tints));
+        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tinted, 0xff), 0xff);
+        return _mm_and_si128(divide(_mm_mullo_epi16(tinted, alpha)), colourOnly);
+    };
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        const __m128i added = _mm_packus_epi16(twoPixels(_mm_unpacklo_epi8(pixels, zero)),
+                                               twoPixels(_mm_unpackhi_epi8(pixels, zero)));
+        auto* target = reinterpret_cast<__m128i*>(to + i);
+        _mm_storeu_si128(target, _mm_adds_epu8(_mm_loadu_si128(target), added));
+    }
+#endif
+    for (; i < count; ++i) {
+        const Uint32 s = from[i], alpha = over255((s >> 24) * tint.a);
+        auto channel = [&](int shift, Uint32 tone) {
+            const Uint32 d = (to[i] >> shift) & 0xff;
+            return std::min<Uint32>(255, d + over255(over255(((s >> shift) & 0xff) * tone) * alpha)) << shift;
+        };
+        to[i] = (to[i] & 0xff000000) | channel(16, tint.r) | channel(8, tint.g) | channel(0, tint.b);
+    }
+}
+
 } // namespace
 
 ImageData::ImageData() : serial(nextImageSerial()) {}
@@ -242,20 +281,24 @@ std::size_t ScaledCopies::KeyHash::operator()(const Key& k) const {
 }
 
 ScaledCopies::Found ScaledCopies::get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image,
-                                      const SDL_Rect& region, int width, int height, std::uint64_t frame) {
+                                      const SDL_Rect& region, int width, int height, std::uint64_t frame,
+                                      bool keepPixels) {
     const Key key{image.serial, {region.x, region.y, region.w, region.h}, width, height};
     auto it = m_copies.find(key);
-    if (it == m_copies.end()) {
-        SDL_Surface* scaled = scaledRegion(image, region, width, height);
+    if (it == m_copies.end() || (keepPixels && !it->second.pixels)) {
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> scaled(scaledRegion(image, region, width, height));
         if (!scaled) return {};
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, scaled);
-        Bands bands = transparentMargins(scaled, {0, 0, width, height});
-        SDL_FreeSurface(scaled);
-        if (!texture) return {};
-        it = m_copies.emplace(key, Copy{OwnedTexture(texture, rendererId, width, height), std::move(bands), frame}).first;
+        if (it == m_copies.end()) {
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, scaled.get());
+            if (!texture) return {};
+            Bands bands = transparentMargins(scaled.get(), {0, 0, width, height});
+            it = m_copies.emplace(key, Copy{OwnedTexture(texture, rendererId, width, height), std::move(bands), frame})
+                     .first;
+        }
+        if (keepPixels) it->second.pixels = std::move(scaled);
     }
     it->second.lastFrame = frame;
-    return {it->second.texture.get(), &it->second.bands};
+    return {it->second.texture.get(), &it->second.bands, it->second.pixels.get()};
 }
 
 Bands transparentMargins(SDL_Surface* argb, const SDL_Rect& region) {
@@ -381,18 +424,21 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
 
     SDL_Texture* tex = nullptr;
     const Bands* bands = nullptr;
+    SDL_Surface* texPixels = nullptr; // tex's pixels, for an additive picture added straight
+    const bool addStraight = blend == BlendMode::add && place->angle == 0 && targetPixels;
     int texW = width, texH = height;
     if (width == src.w && height == src.h && src.w == pixels->w && src.h == pixels->h) {
         tex = texture(image);
         if (blend == BlendMode::add) bands = &image.bands(src);
+        if (addStraight) texPixels = image.argb;
     } else if (sizeHeld) {
-        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame);
-        tex = found.texture, bands = found.bands;
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame, addStraight);
+        tex = found.texture, bands = found.bands, texPixels = found.pixels;
     } else if (blend == BlendMode::add || std::max(width, height) <= smallPicture) {
         // Soft light and small pictures show no difference between the sampling qualities.
         std::tie(texW, texH) = levelSize(src, width, height);
-        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame);
-        tex = found.texture, bands = found.bands;
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame, addStraight);
+        tex = found.texture, bands = found.bands, texPixels = found.pixels;
         if (tex) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     } else {
         tex = rescale(image, src, width, height, state);
@@ -410,7 +456,9 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
         SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend));
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
-        if (blend == BlendMode::add && bands && !part)
+        if (addStraight && bands && !part && texPixels)
+            addBands(texPixels, *bands, c, dst);
+        else if (blend == BlendMode::add && bands && !part)
             drawBands(tex, *bands, texW, texH, dst);
         else
             SDL_RenderCopyF(sdl, tex, part, &dst);
@@ -470,6 +518,41 @@ void RenderContext::drawBands(SDL_Texture* texture, const Bands& bands, int text
         const SDL_Rect from{sourceLeft, band.top, sourceRight - sourceLeft, band.bottom - band.top};
         const SDL_Rect to{x + left, y + top, right - left, bottom - top};
         SDL_RenderCopy(sdl, texture, &from, &to);
+    }
+}
+
+// SDL's own additive blit, pixel for pixel (the tint and the alpha applied as it does, each rounded
+// down), four pixels at a time: a picture sampled nearest onto the box `dst`, band by band.
+void RenderContext::addBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, const SDL_FRect& dst) {
+    SDL_RenderFlush(sdl); // what was drawn before lies beneath
+    const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+    const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
+    if (width <= 0 || height <= 0) return;
+    const int targetW = targetPixels->w, targetH = targetPixels->h;
+    // Source column and row of a destination one, sampled at the pixel centre in 16.16 fixed point.
+    const Uint64 stepX = (static_cast<Uint64>(source->w) << 16) / width;
+    const Uint64 stepY = (static_cast<Uint64>(source->h) << 16) / height;
+    static std::vector<Uint32> sampled; // one row of the source as it lands on the target; grows only
+    auto across = [](int at, int to, int from) { return static_cast<int>((static_cast<long long>(at) * to) / from); };
+    for (const Band& band : bands) {
+        // The band's rows and columns on the box, clipped to the target.
+        const int top = std::max(across(band.top, height, source->h), -y);
+        const int bottom = std::min(across(band.bottom, height, source->h), targetH - y);
+        const int left = std::max(across(band.left, width, source->w), -x);
+        const int right = std::min({width, across(band.right, width, source->w) + 1, targetW - x});
+        if (left >= right) continue;
+        if (sampled.size() < static_cast<std::size_t>(right - left)) sampled.resize(right - left);
+        for (int row = top; row < bottom; ++row) {
+            const int sourceRow = std::min(source->h - 1, static_cast<int>((stepY / 2 + row * stepY) >> 16));
+            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
+                                                               sourceRow * source->pitch);
+            Uint64 at = stepX / 2 + left * stepX;
+            for (int column = left; column < right; ++column, at += stepX)
+                sampled[column - left] = from[at >> 16];
+            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(targetPixels->pixels) +
+                                                 (y + row) * targetPixels->pitch) + x + left;
+            addTinted(sampled.data(), to, right - left, color);
+        }
     }
 }
 
@@ -546,6 +629,7 @@ OwnedTexture RenderContext::compose(const SDL_Rect& area, const std::function<vo
     inside.transform = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * transform;
     inside.contentToPixels = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * contentToPixels;
     inside.outputWidth = area.w, inside.outputHeight = area.h;
+    inside.targetPixels = nullptr;
     draw(inside);
 
     // Drawn over transparent black, the pixels hold colours already multiplied by their alpha.
@@ -625,8 +709,19 @@ struct Renderer::Impl {
         context.frame = state.frames;
         context.scaledCopies = &state.copies;
         SDL_GetRendererOutputSize(target, &context.outputWidth, &context.outputHeight);
+        if (state.software) context.targetPixels = softwareTarget(target, context.outputWidth, context.outputHeight);
         display.stageGroup()->draw(context);
         state.copies.sweep(state.frames);
+    }
+
+    // The pixels a software renderer draws into, when they are of a layout written to straight.
+    SDL_Surface* softwareTarget(SDL_Renderer* target, int width, int height) {
+        SDL_Surface* surface = target == shotRenderer ? shotSurface
+                               : target == windowRenderer && window ? SDL_GetWindowSurface(window)
+                                                                    : nullptr;
+        if (!surface || surface->w != width || surface->h != height || SDL_MUSTLOCK(surface)) return nullptr;
+        const Uint32 format = surface->format->format;
+        return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ? surface : nullptr;
     }
 
     bool ensureShotRenderer() {
