@@ -2,6 +2,7 @@
 
 #include "engine/device.hpp"
 #include "engine/display.hpp"
+#include "engine/file.hpp"
 #include "engine/input.hpp"
 #include "engine/runtime.hpp"
 #include "render-context.hpp"
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <tuple>
 #include <unordered_map>
@@ -36,40 +36,56 @@ void trackTextureBytes(const ImageData& image, int sign) {
     if (Runtime::exists()) device().addTextureBytes(sign * static_cast<long long>(image.width) * image.height * 4);
 }
 
+// Pictures and fonts larger than this are not ours.
+constexpr std::uintmax_t maximumPictureFileBytes = 64 * 1024 * 1024;
+constexpr std::uintmax_t maximumFontFileBytes = 64 * 1024 * 1024;
+
+// The bytes of a picture or font file; nothing, with one console line naming the file, when anything
+// but a regular file of a sensible size stands there (a missing file is the caller's to tell).
+std::optional<std::string> readResource(std::string_view what, const std::filesystem::path& file,
+                                        std::uintmax_t maximumBytes, std::string_view consequence) {
+    FileText read = readRegularFile(file, maximumBytes);
+    if (read.ok()) return std::move(read.text);
+    if (!read.missing) reportFileProblem(what, file, read.problem, consequence);
+    return std::nullopt;
+}
+
+// Pixels decoded from a picture file's bytes; nothing when they are no picture.
+SDL_Surface* decodePicture(const std::string& bytes) {
+    return IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+}
+
 // The size of a PNG or JPEG picture as its file's header gives it, without decoding the picture;
 // otherwise (another format, a damaged header) the size of the decoded picture; nothing when the file
 // cannot be read.
-std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char head[24] = {};
-    if (in.read(reinterpret_cast<char*>(head), sizeof head)) {
-        static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-        auto bigEndian = [](const unsigned char* b, int bytes) {
-            int value = 0;
-            for (int i = 0; i < bytes; ++i) value = (value << 8) | b[i];
-            return value;
-        };
-        if (std::equal(png, png + 8, head) && std::equal(head + 12, head + 16, "IHDR"))
-            return std::pair{bigEndian(head + 16, 4), bigEndian(head + 20, 4)};
-        if (head[0] == 0xff && head[1] == 0xd8) {
-            // JPEG: segments up to a start of frame (SOF0 to SOF15 but DHT, JPG and DAC), which holds
-            // precision, height and width.
-            in.clear();
-            in.seekg(2);
-            unsigned char marker[4];
-            while (in.read(reinterpret_cast<char*>(marker), 4) && marker[0] == 0xff) {
-                const int type = marker[1], length = bigEndian(marker + 2, 2);
-                if (type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc) {
-                    unsigned char frame[5];
-                    if (!in.read(reinterpret_cast<char*>(frame), 5)) break;
-                    return std::pair{bigEndian(frame + 3, 2), bigEndian(frame + 1, 2)};
-                }
-                if (length < 2) break;
-                in.seekg(length - 2, std::ios::cur);
+std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path& file, std::string_view consequence) {
+    const auto bytes = readResource("Picture file", file, maximumPictureFileBytes, consequence);
+    if (!bytes) return std::nullopt;
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes->data());
+    const std::size_t length = bytes->size();
+    auto bigEndian = [](const unsigned char* b, int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i) value = (value << 8) | b[i];
+        return value;
+    };
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (length >= 24 && std::equal(png, png + 8, head) && std::equal(head + 12, head + 16, "IHDR"))
+        return std::pair{bigEndian(head + 16, 4), bigEndian(head + 20, 4)};
+    if (length >= 2 && head[0] == 0xff && head[1] == 0xd8) {
+        // JPEG: segments up to a start of frame (SOF0 to SOF15 but DHT, JPG and DAC), which holds
+        // precision, height and width.
+        std::size_t at = 2;
+        while (at + 4 <= length && head[at] == 0xff) {
+            const int type = head[at + 1], segment = bigEndian(head + at + 2, 2);
+            if (type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc) {
+                if (at + 9 > length) break;
+                return std::pair{bigEndian(head + at + 7, 2), bigEndian(head + at + 5, 2)};
             }
+            if (segment < 2) break;
+            at += 2 + static_cast<std::size_t>(segment);
         }
     }
-    SDL_Surface* decoded = IMG_Load(file.string().c_str());
+    SDL_Surface* decoded = decodePicture(*bytes);
     if (!decoded) return std::nullopt;
     const std::pair size{decoded->w, decoded->h};
     SDL_FreeSurface(decoded);
@@ -208,7 +224,9 @@ std::shared_ptr<ImageData> ImageData::fromSurface(SDL_Surface* pixels, float den
 SDL_Surface* ImageData::pixels() {
     if (m_decoded) return m_surface;
     m_decoded = true;
-    m_surface = IMG_Load(file.string().c_str());
+    const auto bytes = readResource("Picture file", file, maximumPictureFileBytes, "Not drawn");
+    if (!bytes) return nullptr;
+    m_surface = decodePicture(*bytes);
     if (!m_surface) {
         std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
     } else if (m_surface->w != width || m_surface->h != height) {
@@ -676,6 +694,8 @@ struct Renderer::Impl {
     std::uint64_t shotRendererId = 0;
     std::unordered_map<std::string, std::shared_ptr<ImageData>> images;
     std::unordered_map<std::string, TTF_Font*> fonts;
+    // The bytes of the font files, by path; nothing for a file that cannot be read.
+    std::unordered_map<std::string, std::optional<std::string>> fontFiles;
     bool ownsVideo = false;
     // Per target renderer: the frames drawn, whether it is SDL's software renderer, its scaled copies.
     struct Target {
@@ -908,15 +928,16 @@ std::shared_ptr<ImageData> Renderer::image(const std::string& path) {
     if (high) {
         std::filesystem::path twin = plain;
         twin.replace_filename(plain.stem().string() + m_impl->display.imageSuffix() + plain.extension().string());
-        if (std::filesystem::exists(twin))
-            if (const auto size = storedPictureSize(twin)) {
+        std::error_code ignored;
+        if (std::filesystem::exists(twin, ignored))
+            if (const auto size = storedPictureSize(twin, "The plain picture is drawn instead")) {
                 // The twin's natural size is that of the plain picture.
-                const auto plainSize = storedPictureSize(plain);
+                const auto plainSize = storedPictureSize(plain, "Its twin is drawn at three times its size");
                 use(twin, *size, plainSize ? static_cast<float>(size->first) / std::max(1, plainSize->first) : 3);
             }
     }
     if (data->file.empty())
-        if (const auto size = storedPictureSize(plain)) use(plain, *size, 1);
+        if (const auto size = storedPictureSize(plain, "Not drawn")) use(plain, *size, 1);
     if (data->file.empty()) {
         std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
         return nullptr;
@@ -928,10 +949,18 @@ std::shared_ptr<ImageData> Renderer::image(const std::string& path) {
 void* Renderer::font(const std::string& name, int pixelSize) {
     const std::string key = name + "#" + std::to_string(pixelSize);
     if (auto it = m_impl->fonts.find(key); it != m_impl->fonts.end()) return it->second;
-    std::filesystem::path file = name.empty() ? resolve("system.ttf") : resolve(name);
-    if (!std::filesystem::exists(file)) file = systemFontFallback;
-    TTF_Font* font = TTF_OpenFont(file.string().c_str(), std::max(1, pixelSize));
-    if (!font && file != systemFontFallback) font = TTF_OpenFont(systemFontFallback, std::max(1, pixelSize));
+    const std::filesystem::path file = name.empty() ? resolve("system.ttf") : resolve(name);
+    // SDL_ttf reads the font's bytes as it renders, so they are kept as long as the renderer.
+    auto open = [this, pixelSize](const std::filesystem::path& from) -> TTF_Font* {
+        auto [entry, added] = m_impl->fontFiles.try_emplace(from.string());
+        if (added) entry->second = readResource("Font file", from, maximumFontFileBytes, "The system font is used");
+        const std::optional<std::string>& bytes = entry->second;
+        if (!bytes) return nullptr;
+        return TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1,
+                              std::max(1, pixelSize));
+    };
+    TTF_Font* font = open(file);
+    if (!font && file != systemFontFallback) font = open(systemFontFallback);
     if (font) m_impl->fonts[key] = font;
     return font;
 }
