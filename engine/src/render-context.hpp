@@ -170,9 +170,10 @@ public:
                  BlendMode blend, const Affine& transform, PictureState& state);
     void solidQuad(const Point corners[4], const Color& color, float alpha, BlendMode blend, const Affine& transform);
     void drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight, const SDL_FRect& dst);
-    // The same as drawBands with additive blending, `source` (ARGB8888) tinted by `color` and added
-    // into targetPixels.
-    void addBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, const SDL_FRect& dst);
+    // What drawBands draws, without SDL: `source` (ARGB8888) tinted by `color` and blended into
+    // targetPixels.
+    void blendBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, BlendMode blend,
+                    const SDL_FRect& dst);
     // The region scaled to width x height into the state's own texture (its top left part).
     SDL_Texture* rescale(ImageData& image, const SDL_Rect& region, int width, int height, PictureState& state);
 

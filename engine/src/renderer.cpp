@@ -174,36 +174,54 @@ std::pair<int, int> levelSize(const SDL_Rect& region, int width, int height) {
 // x / 255 rounded down, exact for 0 <= x <= 255 * 255.
 inline Uint32 over255(Uint32 x) { return (x + 1 + (x >> 8)) >> 8; }
 
-// Adds `count` ARGB8888 pixels, tinted and faded as SDL's additive blending does (colour times tint,
-// alpha times the tint's alpha, colour times that alpha, each rounded down), into `to`, whose alpha
-// stays.
-void addTinted(const Uint32* from, Uint32* to, int count, const SDL_Color& tint) {
+// Blends `count` ARGB8888 pixels into `to` as SDL's blitter does: colour times tint and alpha times the
+// tint's alpha, colour times that alpha (each rounded down); then added (the target's alpha stays) or
+// laid over the target (target times the rest of the alpha, rounded down, plus the pixel).
+void blendTinted(const Uint32* from, Uint32* to, int count, const SDL_Color& tint, BlendMode blend) {
+    const bool add = blend == BlendMode::add;
     int i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1);
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
     const __m128i tints = _mm_setr_epi16(tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r, tint.a);
     const __m128i colourOnly = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
     auto divide = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
-    auto twoPixels = [&](__m128i pixels) {
-        const __m128i tinted = divide(_mm_mullo_epi16(pixels, tints));
-        const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tinted, 0xff), 0xff);
-        return _mm_and_si128(divide(_mm_mullo_epi16(tinted, alpha)), colourOnly);
+    // Two pixels in 16-bit lanes: the tinted colour times its alpha, and the tinted alpha.
+    auto tinted = [&](__m128i pixels, __m128i& alpha) {
+        const __m128i tone = divide(_mm_mullo_epi16(pixels, tints));
+        alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tone, 0xff), 0xff);
+        return _mm_and_si128(divide(_mm_mullo_epi16(tone, alpha)), colourOnly);
     };
     for (; i + 4 <= count; i += 4) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
-        const __m128i added = _mm_packus_epi16(twoPixels(_mm_unpacklo_epi8(pixels, zero)),
-                                               twoPixels(_mm_unpackhi_epi8(pixels, zero)));
         auto* target = reinterpret_cast<__m128i*>(to + i);
-        _mm_storeu_si128(target, _mm_adds_epu8(_mm_loadu_si128(target), added));
+        const __m128i below = _mm_loadu_si128(target);
+        __m128i alphaLow, alphaHigh;
+        const __m128i low = tinted(_mm_unpacklo_epi8(pixels, zero), alphaLow);
+        const __m128i high = tinted(_mm_unpackhi_epi8(pixels, zero), alphaHigh);
+        if (add) {
+            _mm_storeu_si128(target, _mm_adds_epu8(below, _mm_packus_epi16(low, high)));
+            continue;
+        }
+        // Over: the pixel with its alpha in the alpha lane, plus the target times the rest.
+        auto over = [&](__m128i colour, __m128i alpha, __m128i under) {
+            const __m128i pixel = _mm_or_si128(colour, _mm_andnot_si128(colourOnly, alpha));
+            return _mm_add_epi16(pixel, divide(_mm_mullo_epi16(under, _mm_sub_epi16(full, alpha))));
+        };
+        _mm_storeu_si128(target, _mm_packus_epi16(over(low, alphaLow, _mm_unpacklo_epi8(below, zero)),
+                                                  over(high, alphaHigh, _mm_unpackhi_epi8(below, zero))));
     }
 #endif
     for (; i < count; ++i) {
-        const Uint32 s = from[i], alpha = over255((s >> 24) * tint.a);
+        const Uint32 s = from[i], d = to[i], alpha = over255((s >> 24) * tint.a);
+        auto colour = [&](int shift, Uint32 tone) { return over255(over255(((s >> shift) & 0xff) * tone) * alpha); };
+        auto under = [&](int shift) { return (d >> shift) & 0xff; };
         auto channel = [&](int shift, Uint32 tone) {
-            const Uint32 d = (to[i] >> shift) & 0xff;
-            return std::min<Uint32>(255, d + over255(over255(((s >> shift) & 0xff) * tone) * alpha)) << shift;
+            const Uint32 value = add ? std::min<Uint32>(255, under(shift) + colour(shift, tone))
+                                     : colour(shift, tone) + over255(under(shift) * (255 - alpha));
+            return value << shift;
         };
-        to[i] = (to[i] & 0xff000000) | channel(16, tint.r) | channel(8, tint.g) | channel(0, tint.b);
+        const Uint32 top = add ? d & 0xff000000 : (alpha + over255(under(24) * (255 - alpha))) << 24;
+        to[i] = top | channel(16, tint.r) | channel(8, tint.g) | channel(0, tint.b);
     }
 }
 
@@ -442,20 +460,25 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
 
     SDL_Texture* tex = nullptr;
     const Bands* bands = nullptr;
-    SDL_Surface* texPixels = nullptr; // tex's pixels, for an additive picture added straight
-    const bool addStraight = blend == BlendMode::add && place->angle == 0 && targetPixels;
+    SDL_Surface* texPixels = nullptr; // tex's pixels, for a picture blended straight into the target
+    const bool opaque = blend == BlendMode::normal && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 &&
+                        image.isOpaque(src);
+    // Upright pictures that add, or are tinted or faded, go through SDL's generic blitter, pixel by
+    // pixel: the engine's own loop gives the same where it can write the target.
+    const bool tintedOrFaded = c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255;
+    const bool straight = targetPixels && place->angle == 0 && (blend == BlendMode::add || tintedOrFaded);
     int texW = width, texH = height;
     if (width == src.w && height == src.h && src.w == pixels->w && src.h == pixels->h) {
         tex = texture(image);
-        if (blend == BlendMode::add) bands = &image.bands(src);
-        if (addStraight) texPixels = image.argb;
+        if (blend == BlendMode::add || straight) bands = &image.bands(src);
+        if (straight) texPixels = image.argb;
     } else if (sizeHeld) {
-        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame, addStraight);
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame, straight);
         tex = found.texture, bands = found.bands, texPixels = found.pixels;
     } else if (blend == BlendMode::add || std::max(width, height) <= smallPicture) {
         // Soft light and small pictures show no difference between the sampling qualities.
         std::tie(texW, texH) = levelSize(src, width, height);
-        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame, addStraight);
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame, straight);
         tex = found.texture, bands = found.bands, texPixels = found.pixels;
         if (tex) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     } else {
@@ -469,14 +492,11 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
     const SDL_Rect* part = tex == state.rescaled.get() ? &held : nullptr;
 
     if (place->angle == 0) {
-        const bool opaque = blend == BlendMode::normal && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 &&
-                            image.isOpaque(src);
+        if (straight && bands && !part && texPixels) return blendBands(texPixels, *bands, c, blend, dst);
         SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend));
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
-        if (addStraight && bands && !part && texPixels)
-            addBands(texPixels, *bands, c, dst);
-        else if (blend == BlendMode::add && bands && !part)
+        if (blend == BlendMode::add && bands && !part)
             drawBands(tex, *bands, texW, texH, dst);
         else
             SDL_RenderCopyF(sdl, tex, part, &dst);
@@ -539,9 +559,10 @@ void RenderContext::drawBands(SDL_Texture* texture, const Bands& bands, int text
     }
 }
 
-// SDL's own additive blit, pixel for pixel (the tint and the alpha applied as it does, each rounded
-// down), four pixels at a time: a picture sampled nearest onto the box `dst`, band by band.
-void RenderContext::addBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, const SDL_FRect& dst) {
+// SDL's own blit, pixel for pixel (the tint and the alpha applied as it does, each rounded down), four
+// pixels at a time: a picture sampled nearest onto the box `dst`, band by band.
+void RenderContext::blendBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, BlendMode blend,
+                               const SDL_FRect& dst) {
     SDL_RenderFlush(sdl); // what was drawn before lies beneath
     const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
     const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
@@ -564,12 +585,16 @@ void RenderContext::addBands(SDL_Surface* source, const Bands& bands, const SDL_
             const int sourceRow = std::min(source->h - 1, static_cast<int>((stepY / 2 + row * stepY) >> 16));
             const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
                                                                sourceRow * source->pitch);
-            Uint64 at = stepX / 2 + left * stepX;
-            for (int column = left; column < right; ++column, at += stepX)
-                sampled[column - left] = from[at >> 16];
+            const Uint32* line = from + left; // at the picture's own size
+            if (stepX != 1 << 16) {
+                Uint64 at = stepX / 2 + left * stepX;
+                for (int column = left; column < right; ++column, at += stepX)
+                    sampled[column - left] = from[at >> 16];
+                line = sampled.data();
+            }
             auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(targetPixels->pixels) +
                                                  (y + row) * targetPixels->pitch) + x + left;
-            addTinted(sampled.data(), to, right - left, color);
+            blendTinted(line, to, right - left, color, blend);
         }
     }
 }

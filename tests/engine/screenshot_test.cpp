@@ -125,10 +125,10 @@ TEST_F(ScreenshotTest, AdditivePictureCoversItsWholeBox) {
     }
 }
 
-// On the software target an additive picture is added by the engine's own loop: tinted, faded and
-// soft-edged, at its own size, it gives SDL's additive blit pixel for pixel, and where it reaches past
-// the window's edges it is cut off there.
-class AdditiveAtScaleOneTest : public HeadlessTest {
+// On the software target an upright picture that blends is blended by the engine's own loop: tinted,
+// faded and soft-edged, at its own size, added or laid over, it gives SDL's blit pixel for pixel, and
+// where it reaches past the window's edges it is cut off there.
+class BlendAtScaleOneTest : public HeadlessTest {
 protected:
     void adjust(engine::RuntimeOptions& options) override {
         options.windowWidth = 480;
@@ -136,19 +136,25 @@ protected:
     }
 };
 
-TEST_F(AdditiveAtScaleOneTest, TintedSoftPictureAddsAsSdlBlendsIt) {
+TEST_F(BlendAtScaleOneTest, TintedSoftPictureBlendsAsSdlBlendsIt) {
     ASSERT_FLOAT_EQ(engine::display().scale(), 1);
     auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);
     floor->setFillColor({0.8f, 0.6f, 0.4f, 1}); // bright enough for sums past 255
     const struct {
         float x, y;
-    } places[] = {{100, 100}, {-12, -9}, {470, 310}};
+        engine::BlendMode blend;
+    } places[] = {{100, 100, engine::BlendMode::add},
+                  {-12, -9, engine::BlendMode::add},
+                  {470, 310, engine::BlendMode::add},
+                  {200, 100, engine::BlendMode::normal},
+                  {-13, 300, engine::BlendMode::normal},
+                  {205, 110, engine::BlendMode::normal}}; // over the one before
     for (const auto& place : places) {
         auto dot = engine::Image::create(engine::stage(), "test/soft-dot.png", 30, 30);
         ASSERT_TRUE(dot->loaded());
         dot->setAnchor(0, 0);
         dot->setPosition(place.x, place.y);
-        dot->setBlendMode(engine::BlendMode::add);
+        dot->setBlendMode(place.blend);
         dot->setFillColor({1, 0.6f, 0.2f, 1});
         dot->setAlpha(0.6f);
     }
@@ -163,10 +169,10 @@ TEST_F(AdditiveAtScaleOneTest, TintedSoftPictureAddsAsSdlBlendsIt) {
     ASSERT_NE(loaded, nullptr);
     SDL_Surface* dot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
-    SDL_SetSurfaceBlendMode(dot, SDL_BLENDMODE_ADD);
     SDL_SetSurfaceColorMod(dot, 255, 153, 51);
     SDL_SetSurfaceAlphaMod(dot, 153);
     for (const auto& place : places) {
+        SDL_SetSurfaceBlendMode(dot, place.blend == engine::BlendMode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
         SDL_Rect at{static_cast<int>(place.x), static_cast<int>(place.y), 30, 30};
         SDL_BlitSurface(dot, nullptr, expected, &at);
     }
