@@ -174,6 +174,13 @@ public:
     // targetPixels.
     void blendBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, BlendMode blend,
                     const SDL_FRect& dst);
+    // `source`, of the box's size, turned by `degrees` clockwise about the box's centre and blended into
+    // targetPixels.
+    void blendTurned(SDL_Surface* source, const SDL_Color& color, BlendMode blend, const SDL_FRect& dst,
+                     double degrees);
+    // A texture of width x height pixels, clear but for `source` turned by `degrees` about the centre
+    // of its box, whose top left lies at (boxX, boxY); straight alpha.
+    OwnedTexture turnedCopy(SDL_Surface* source, double degrees, int width, int height, int boxX, int boxY);
     // The region scaled to width x height into the state's own texture (its top left part).
     SDL_Texture* rescale(ImageData& image, const SDL_Rect& region, int width, int height, PictureState& state);
 

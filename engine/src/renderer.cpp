@@ -179,6 +179,7 @@ inline Uint32 over255(Uint32 x) { return (x + 1 + (x >> 8)) >> 8; }
 // laid over the target (target times the rest of the alpha, rounded down, plus the pixel).
 void blendTinted(const Uint32* from, Uint32* to, int count, const SDL_Color& tint, BlendMode blend) {
     const bool add = blend == BlendMode::add;
+    const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     int i = 0;
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
@@ -191,9 +192,17 @@ void blendTinted(const Uint32* from, Uint32* to, int count, const SDL_Color& tin
         alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tone, 0xff), 0xff);
         return _mm_and_si128(divide(_mm_mullo_epi16(tone, alpha)), colourOnly);
     };
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000));
     for (; i + 4 <= count; i += 4) {
         const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
         auto* target = reinterpret_cast<__m128i*>(to + i);
+        // Four clear pixels change nothing; four opaque ones laid over untinted replace the target.
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(pixels, alphaBits), zero));
+        if (clear == 0xffff) continue;
+        if (!add && untinted && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(pixels, alphaBits), alphaBits)) == 0xffff) {
+            _mm_storeu_si128(target, pixels);
+            continue;
+        }
         const __m128i below = _mm_loadu_si128(target);
         __m128i alphaLow, alphaHigh;
         const __m128i low = tinted(_mm_unpacklo_epi8(pixels, zero), alphaLow);
@@ -467,18 +476,22 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
     // pixel: the engine's own loop gives the same where it can write the target.
     const bool tintedOrFaded = c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255;
     const bool straight = targetPixels && place->angle == 0 && (blend == BlendMode::add || tintedOrFaded);
+    // A picture turned anew this frame: SDL would turn it through temporary surfaces; the engine samples
+    // it straight onto the target.
+    const bool turnStraight = targetPixels && place->angle != 0 && sizeHeld;
+    const bool keepPixels = straight || turnStraight;
     int texW = width, texH = height;
     if (width == src.w && height == src.h && src.w == pixels->w && src.h == pixels->h) {
         tex = texture(image);
-        if (blend == BlendMode::add || straight) bands = &image.bands(src);
-        if (straight) texPixels = image.argb;
+        if (blend == BlendMode::add || keepPixels) bands = &image.bands(src);
+        if (keepPixels) texPixels = image.argb;
     } else if (sizeHeld) {
-        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame, straight);
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame, keepPixels);
         tex = found.texture, bands = found.bands, texPixels = found.pixels;
     } else if (blend == BlendMode::add || std::max(width, height) <= smallPicture) {
         // Soft light and small pictures show no difference between the sampling qualities.
         std::tie(texW, texH) = levelSize(src, width, height);
-        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame, straight);
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame, keepPixels);
         tex = found.texture, bands = found.bands, texPixels = found.pixels;
         if (tex) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     } else {
@@ -503,6 +516,9 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
         return;
     }
 
+    const bool turnOwn = turnStraight && texPixels && !part && texPixels->w == width && texPixels->h == height;
+    if (turnOwn && !angleHeld) return blendTurned(texPixels, c, blend, dst, place->angle);
+
     // Turned: while size and angle hold, the turned picture is kept and drawn pixel for pixel. SDL
     // places a turned copy by the whole-pixel corner of its box, so the kept one, turned about the same
     // box at a whole-pixel offset, lands on the very same pixels.
@@ -512,19 +528,24 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
         const int turnedW = static_cast<int>(std::ceil(width * cs + height * sn)) + 4;
         const int turnedH = static_cast<int>(std::ceil(width * sn + height * cs)) + 4;
         const int offsetX = (turnedW - width) / 2, offsetY = (turnedH - height) / 2;
-        bool opaque = false;
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
-        state.turned = compose(
-            {0, 0, turnedW, turnedH},
-            [&](RenderContext& inside) {
-                const SDL_FRect box{static_cast<float>(offsetX), static_cast<float>(offsetY), static_cast<float>(width),
-                                    static_cast<float>(height)};
-                SDL_RenderCopyExF(inside.sdl, tex, part, &box, place->angle, nullptr, SDL_FLIP_NONE);
-            },
-            opaque);
         state.turnedX = offsetX, state.turnedY = offsetY;
+        if (turnOwn) {
+            // Turned as a picture turned anew on this target is, so that both land on the same pixels.
+            state.turned = turnedCopy(texPixels, place->angle, turnedW, turnedH, offsetX, offsetY);
+        } else {
+            bool opaque = false;
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+            state.turned = compose(
+                {0, 0, turnedW, turnedH},
+                [&](RenderContext& inside) {
+                    const SDL_FRect box{static_cast<float>(offsetX), static_cast<float>(offsetY),
+                                        static_cast<float>(width), static_cast<float>(height)};
+                    SDL_RenderCopyExF(inside.sdl, tex, part, &box, place->angle, nullptr, SDL_FLIP_NONE);
+                },
+                opaque);
+        }
     }
     SDL_Texture* drawn = state.turned ? state.turned.get() : tex;
     SDL_SetTextureBlendMode(drawn, sdlBlend(blend));
@@ -597,6 +618,115 @@ void RenderContext::blendBands(SDL_Surface* source, const Bands& bands, const SD
             blendTinted(line, to, right - left, color, blend);
         }
     }
+}
+
+namespace {
+
+// A picture turned by `degrees` clockwise about the point (centerX, centerY) of a target, sampled
+// bilinearly from its straight colours and alpha alike (as SDL's smooth turn does), row by row.
+class TurnedPicture {
+public:
+    TurnedPicture(SDL_Surface* source, double degrees, double centerX, double centerY)
+        : m_source(source), m_centerX(centerX), m_centerY(centerY) {
+        const double radians = degrees * 3.14159265358979323846 / 180.0;
+        m_cos = std::cos(radians), m_sin = std::sin(radians);
+    }
+    // The target rows it covers, within 0..height.
+    std::pair<int, int> rows(int height) const { return span(m_centerY, halfHeight(), height); }
+    // Samples the row's pixels from column `boxLeft` up to `boxRight` into out[0...], and tells which
+    // of them the picture covers (as columns); those outside it are left as they are.
+    std::pair<int, int> sample(int y, int boxLeft, int boxRight, Uint32* out) const {
+        const int w = m_source->w, h = m_source->h;
+        // Source position (texel centres at whole numbers) of a target pixel's centre: u0 + x * du, ...
+        const double ry = y + 0.5 - m_centerY, du = m_cos, dv = -m_sin;
+        const double u0 = (0.5 - m_centerX) * m_cos + ry * m_sin + w / 2.0 - 0.5;
+        const double v0 = -(0.5 - m_centerX) * m_sin + ry * m_cos + h / 2.0 - 0.5;
+        double from = boxLeft, to = boxRight;
+        auto within = [&from, &to](double start, double step, double limit) {
+            if (std::fabs(step) < 1e-12) {
+                if (start < 0 || start > limit) from = to;
+                return;
+            }
+            const double a = (0 - start) / step, b = (limit - start) / step;
+            from = std::max(from, std::min(a, b)), to = std::min(to, std::max(a, b));
+        };
+        within(u0, du, w - 1.0);
+        within(v0, dv, h - 1.0);
+        const int left = std::max(boxLeft, static_cast<int>(std::ceil(from)));
+        const int right = std::min(boxRight, static_cast<int>(std::floor(to)) + 1);
+        auto fixed = [](double value) { return static_cast<long long>(std::llround(value * 65536)); };
+        long long u = fixed(u0 + left * du), v = fixed(v0 + left * dv);
+        const long long stepU = fixed(du), stepV = fixed(dv);
+        const long long maxU = static_cast<long long>(w - 1) << 16, maxV = static_cast<long long>(h - 1) << 16;
+        for (int x = left; x < right; ++x, u += stepU, v += stepV) {
+            const long long cu = std::clamp(u, 0LL, maxU), cv = std::clamp(v, 0LL, maxV);
+            const int sx = static_cast<int>(cu >> 16), sy = static_cast<int>(cv >> 16);
+            const Uint32 fx = static_cast<Uint32>(cu & 0xffff) >> 8, fy = static_cast<Uint32>(cv & 0xffff) >> 8;
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m_source->pixels) + sy * m_source->pitch);
+            const int nextX = sx + 1 < w ? 1 : 0, nextY = sy + 1 < h ? m_source->pitch / 4 : 0;
+            const Uint32 p00 = row[sx], p01 = row[sx + nextX], p10 = row[sx + nextY], p11 = row[sx + nextY + nextX];
+            Uint32 out4 = 0;
+            if ((p00 | p01 | p10 | p11) >> 24)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const Uint32 c00 = (p00 >> shift) & 0xff, c01 = (p01 >> shift) & 0xff;
+                    const Uint32 c10 = (p10 >> shift) & 0xff, c11 = (p11 >> shift) & 0xff;
+                    const Uint32 upper = c00 * (256 - fx) + c01 * fx, lower = c10 * (256 - fx) + c11 * fx;
+                    out4 |= ((upper * (256 - fy) + lower * fy) >> 16) << shift;
+                }
+            out[x - boxLeft] = out4;
+        }
+        return {left, std::max(left, right)};
+    }
+    std::pair<int, int> columns(int width) const { return span(m_centerX, halfWidth(), width); }
+
+private:
+    double halfWidth() const { return (m_source->w * std::fabs(m_cos) + m_source->h * std::fabs(m_sin)) / 2; }
+    double halfHeight() const { return (m_source->w * std::fabs(m_sin) + m_source->h * std::fabs(m_cos)) / 2; }
+    static std::pair<int, int> span(double center, double half, int limit) {
+        return {std::max(0, static_cast<int>(std::floor(center - half))),
+                std::min(limit, static_cast<int>(std::ceil(center + half)) + 1)};
+    }
+    SDL_Surface* m_source;
+    double m_centerX, m_centerY, m_cos = 1, m_sin = 0;
+};
+
+} // namespace
+
+// Placed as SDL places a turned picture: by the box's whole-pixel corner.
+void RenderContext::blendTurned(SDL_Surface* source, const SDL_Color& color, BlendMode blend, const SDL_FRect& dst,
+                                double degrees) {
+    if (source->w < 2 || source->h < 2) return;
+    SDL_RenderFlush(sdl); // what was drawn before lies beneath
+    const TurnedPicture turned(source, degrees, static_cast<int>(dst.x) + source->w / 2.0,
+                               static_cast<int>(dst.y) + source->h / 2.0);
+    const auto [top, bottom] = turned.rows(targetPixels->h);
+    const auto [boxLeft, boxRight] = turned.columns(targetPixels->w);
+    if (boxLeft >= boxRight) return;
+    static std::vector<Uint32> sampled; // one row of the turned picture; grows only
+    if (sampled.size() < static_cast<std::size_t>(boxRight - boxLeft)) sampled.resize(boxRight - boxLeft);
+    for (int y = top; y < bottom; ++y) {
+        const auto [left, right] = turned.sample(y, boxLeft, boxRight, sampled.data());
+        auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(targetPixels->pixels) + y * targetPixels->pitch) + left;
+        blendTinted(sampled.data() + (left - boxLeft), line, right - left, color, blend);
+    }
+}
+
+OwnedTexture RenderContext::turnedCopy(SDL_Surface* source, double degrees, int width, int height, int boxX, int boxY) {
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!pixels) return {};
+    SDL_FillRect(pixels, nullptr, 0);
+    if (source->w >= 2 && source->h >= 2) {
+        const TurnedPicture turned(source, degrees, boxX + source->w / 2.0, boxY + source->h / 2.0);
+        const auto [top, bottom] = turned.rows(height);
+        for (int y = top; y < bottom; ++y)
+            turned.sample(y, 0, width, reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch));
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, pixels);
+    SDL_FreeSurface(pixels);
+    if (!texture) return {};
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    return OwnedTexture(texture, rendererId, width, height);
 }
 
 SDL_Texture* RenderContext::rescale(ImageData& image, const SDL_Rect& region, int width, int height,
