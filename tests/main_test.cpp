@@ -115,7 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
         HostileFile{"AnalyticsLogDirectory", Folder::data, "analytics.jsonl", Damage::directory,
                     "Analytics log {file} is a directory --> Events are not kept"},
         HostileFile{"MusicFifo", Folder::resources, "scene/game/sounds/Busy Day At The Market-LOOP.ogg",
-                    Damage::fifo, "Audio: cannot load {file}: is a FIFO"}),
+                    Damage::fifo, "Audio: cannot load {file}: is a FIFO"},
+        HostileFile{"PictureTwinFifo", Folder::resources, "scene/menu/img/background@3x.jpg", Damage::fifo,
+                    "Picture file {file} is a FIFO --> The plain picture is drawn instead"},
+        HostileFile{"PictureDirectory", Folder::resources, "scene/menu/img/background.jpg", Damage::directory,
+                    "Picture file {file} is a directory --> Its twin is drawn at three times its size"},
+        HostileFile{"FontFifo", Folder::resources, "system.ttf", Damage::fifo,
+                    "Font file {file} is a FIFO --> The system font is used"},
+        HostileFile{"FontDirectory", Folder::resources, "kenvector_future.ttf", Damage::directory,
+                    "Font file {file} is a directory --> The system font is used"}),
     [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
 
 namespace {

@@ -117,19 +117,25 @@ public:
     struct Found {
         SDL_Texture* texture = nullptr;
         const Bands* bands = nullptr;
+        SDL_Surface* pixels = nullptr; // the texture's pixels in ARGB8888, when asked for
     };
-    // A texture of `width` x `height` pixels showing the region, or nothing when SDL fails.
+    // A texture of `width` x `height` pixels showing the region, or nothing when SDL fails; with
+    // `keepPixels`, its pixels too, kept as long as the copy.
     Found get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image, const SDL_Rect& region, int width,
-              int height, std::uint64_t frame);
+              int height, std::uint64_t frame, bool keepPixels = false);
     // Drops the copies not drawn in the last two frames.
     void sweep(std::uint64_t frame);
     void clear() { m_copies.clear(); }
 
 private:
+    struct SurfaceDeleter {
+        void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
+    };
     struct Copy {
         OwnedTexture texture;
         Bands bands;
         std::uint64_t lastFrame = 0;
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> pixels;
     };
     std::unordered_map<Key, Copy, KeyHash> m_copies;
 };
@@ -150,6 +156,9 @@ public:
     int outputWidth = 0, outputHeight = 0; // pixels of the target
     Affine contentToPixels;                // the stage's transform
     ScaledCopies* scaledCopies = nullptr;
+    // The software renderer's own target, ARGB8888 or RGB888, into which additive pictures are added
+    // straight; null while drawing into a texture.
+    SDL_Surface* targetPixels = nullptr;
 
     SDL_Texture* texture(ImageData& image);
     // A textured or plain quad; corners in local units (top left, bottom left, bottom right, top
@@ -161,6 +170,17 @@ public:
                  BlendMode blend, const Affine& transform, PictureState& state);
     void solidQuad(const Point corners[4], const Color& color, float alpha, BlendMode blend, const Affine& transform);
     void drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight, const SDL_FRect& dst);
+    // What drawBands draws, without SDL: `source` (ARGB8888) tinted by `color` and blended into
+    // targetPixels.
+    void blendBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, BlendMode blend,
+                    const SDL_FRect& dst);
+    // `source`, of the box's size, turned by `degrees` clockwise about the box's centre and blended into
+    // targetPixels.
+    void blendTurned(SDL_Surface* source, const SDL_Color& color, BlendMode blend, const SDL_FRect& dst,
+                     double degrees);
+    // A texture of width x height pixels, clear but for `source` turned by `degrees` about the centre
+    // of its box, whose top left lies at (boxX, boxY); straight alpha.
+    OwnedTexture turnedCopy(SDL_Surface* source, double degrees, int width, int height, int boxX, int boxY);
     // The region scaled to width x height into the state's own texture (its top left part).
     SDL_Texture* rescale(ImageData& image, const SDL_Rect& region, int width, int height, PictureState& state);
 

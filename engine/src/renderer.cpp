@@ -2,6 +2,7 @@
 
 #include "engine/device.hpp"
 #include "engine/display.hpp"
+#include "engine/file.hpp"
 #include "engine/input.hpp"
 #include "engine/runtime.hpp"
 #include "render-context.hpp"
@@ -11,11 +12,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <fstream>
 #include <iostream>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace engine {
 
@@ -33,40 +36,56 @@ void trackTextureBytes(const ImageData& image, int sign) {
     if (Runtime::exists()) device().addTextureBytes(sign * static_cast<long long>(image.width) * image.height * 4);
 }
 
+// Pictures and fonts larger than this are not ours.
+constexpr std::uintmax_t maximumPictureFileBytes = 64 * 1024 * 1024;
+constexpr std::uintmax_t maximumFontFileBytes = 64 * 1024 * 1024;
+
+// The bytes of a picture or font file; nothing, with one console line naming the file, when anything
+// but a regular file of a sensible size stands there (a missing file is the caller's to tell).
+std::optional<std::string> readResource(std::string_view what, const std::filesystem::path& file,
+                                        std::uintmax_t maximumBytes, std::string_view consequence) {
+    FileText read = readRegularFile(file, maximumBytes);
+    if (read.ok()) return std::move(read.text);
+    if (!read.missing) reportFileProblem(what, file, read.problem, consequence);
+    return std::nullopt;
+}
+
+// Pixels decoded from a picture file's bytes; nothing when they are no picture.
+SDL_Surface* decodePicture(const std::string& bytes) {
+    return IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
+}
+
 // The size of a PNG or JPEG picture as its file's header gives it, without decoding the picture;
 // otherwise (another format, a damaged header) the size of the decoded picture; nothing when the file
 // cannot be read.
-std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    unsigned char head[24] = {};
-    if (in.read(reinterpret_cast<char*>(head), sizeof head)) {
-        static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-        auto bigEndian = [](const unsigned char* b, int bytes) {
-            int value = 0;
-            for (int i = 0; i < bytes; ++i) value = (value << 8) | b[i];
-            return value;
-        };
-        if (std::equal(png, png + 8, head) && std::equal(head + 12, head + 16, "IHDR"))
-            return std::pair{bigEndian(head + 16, 4), bigEndian(head + 20, 4)};
-        if (head[0] == 0xff && head[1] == 0xd8) {
-            // JPEG: segments up to a start of frame (SOF0 to SOF15 but DHT, JPG and DAC), which holds
-            // precision, height and width.
-            in.clear();
-            in.seekg(2);
-            unsigned char marker[4];
-            while (in.read(reinterpret_cast<char*>(marker), 4) && marker[0] == 0xff) {
-                const int type = marker[1], length = bigEndian(marker + 2, 2);
-                if (type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc) {
-                    unsigned char frame[5];
-                    if (!in.read(reinterpret_cast<char*>(frame), 5)) break;
-                    return std::pair{bigEndian(frame + 3, 2), bigEndian(frame + 1, 2)};
-                }
-                if (length < 2) break;
-                in.seekg(length - 2, std::ios::cur);
+std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path& file, std::string_view consequence) {
+    const auto bytes = readResource("Picture file", file, maximumPictureFileBytes, consequence);
+    if (!bytes) return std::nullopt;
+    const auto* head = reinterpret_cast<const unsigned char*>(bytes->data());
+    const std::size_t length = bytes->size();
+    auto bigEndian = [](const unsigned char* b, int count) {
+        int value = 0;
+        for (int i = 0; i < count; ++i) value = (value << 8) | b[i];
+        return value;
+    };
+    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (length >= 24 && std::equal(png, png + 8, head) && std::equal(head + 12, head + 16, "IHDR"))
+        return std::pair{bigEndian(head + 16, 4), bigEndian(head + 20, 4)};
+    if (length >= 2 && head[0] == 0xff && head[1] == 0xd8) {
+        // JPEG: segments up to a start of frame (SOF0 to SOF15 but DHT, JPG and DAC), which holds
+        // precision, height and width.
+        std::size_t at = 2;
+        while (at + 4 <= length && head[at] == 0xff) {
+            const int type = head[at + 1], segment = bigEndian(head + at + 2, 2);
+            if (type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc) {
+                if (at + 9 > length) break;
+                return std::pair{bigEndian(head + at + 7, 2), bigEndian(head + at + 5, 2)};
             }
+            if (segment < 2) break;
+            at += 2 + static_cast<std::size_t>(segment);
         }
     }
-    SDL_Surface* decoded = IMG_Load(file.string().c_str());
+    SDL_Surface* decoded = decodePicture(*bytes);
     if (!decoded) return std::nullopt;
     const std::pair size{decoded->w, decoded->h};
     SDL_FreeSurface(decoded);
@@ -152,6 +171,69 @@ std::pair<int, int> levelSize(const SDL_Rect& region, int width, int height) {
     return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
 }
 
+// x / 255 rounded down, exact for 0 <= x <= 255 * 255.
+inline Uint32 over255(Uint32 x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// Blends `count` ARGB8888 pixels into `to` as SDL's blitter does: colour times tint and alpha times the
+// tint's alpha, colour times that alpha (each rounded down); then added (the target's alpha stays) or
+// laid over the target (target times the rest of the alpha, rounded down, plus the pixel).
+void blendTinted(const Uint32* from, Uint32* to, int count, const SDL_Color& tint, BlendMode blend) {
+    const bool add = blend == BlendMode::add;
+    const bool untinted = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128(), one = _mm_set1_epi16(1), full = _mm_set1_epi16(255);
+    const __m128i tints = _mm_setr_epi16(tint.b, tint.g, tint.r, tint.a, tint.b, tint.g, tint.r, tint.a);
+    const __m128i colourOnly = _mm_setr_epi16(-1, -1, -1, 0, -1, -1, -1, 0);
+    auto divide = [one](__m128i v) { return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(v, one), _mm_srli_epi16(v, 8)), 8); };
+    // Two pixels in 16-bit lanes: the tinted colour times its alpha, and the tinted alpha.
+    auto tinted = [&](__m128i pixels, __m128i& alpha) {
+        const __m128i tone = divide(_mm_mullo_epi16(pixels, tints));
+        alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(tone, 0xff), 0xff);
+        return _mm_and_si128(divide(_mm_mullo_epi16(tone, alpha)), colourOnly);
+    };
+    const __m128i alphaBits = _mm_set1_epi32(static_cast<int>(0xff000000));
+    for (; i + 4 <= count; i += 4) {
+        const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + i));
+        auto* target = reinterpret_cast<__m128i*>(to + i);
+        // Four clear pixels change nothing; four opaque ones laid over untinted replace the target.
+        const int clear = _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(pixels, alphaBits), zero));
+        if (clear == 0xffff) continue;
+        if (!add && untinted && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(pixels, alphaBits), alphaBits)) == 0xffff) {
+            _mm_storeu_si128(target, pixels);
+            continue;
+        }
+        const __m128i below = _mm_loadu_si128(target);
+        __m128i alphaLow, alphaHigh;
+        const __m128i low = tinted(_mm_unpacklo_epi8(pixels, zero), alphaLow);
+        const __m128i high = tinted(_mm_unpackhi_epi8(pixels, zero), alphaHigh);
+        if (add) {
+            _mm_storeu_si128(target, _mm_adds_epu8(below, _mm_packus_epi16(low, high)));
+            continue;
+        }
+        // Over: the pixel with its alpha in the alpha lane, plus the target times the rest.
+        auto over = [&](__m128i colour, __m128i alpha, __m128i under) {
+            const __m128i pixel = _mm_or_si128(colour, _mm_andnot_si128(colourOnly, alpha));
+            return _mm_add_epi16(pixel, divide(_mm_mullo_epi16(under, _mm_sub_epi16(full, alpha))));
+        };
+        _mm_storeu_si128(target, _mm_packus_epi16(over(low, alphaLow, _mm_unpacklo_epi8(below, zero)),
+                                                  over(high, alphaHigh, _mm_unpackhi_epi8(below, zero))));
+    }
+#endif
+    for (; i < count; ++i) {
+        const Uint32 s = from[i], d = to[i], alpha = over255((s >> 24) * tint.a);
+        auto colour = [&](int shift, Uint32 tone) { return over255(over255(((s >> shift) & 0xff) * tone) * alpha); };
+        auto under = [&](int shift) { return (d >> shift) & 0xff; };
+        auto channel = [&](int shift, Uint32 tone) {
+            const Uint32 value = add ? std::min<Uint32>(255, under(shift) + colour(shift, tone))
+                                     : colour(shift, tone) + over255(under(shift) * (255 - alpha));
+            return value << shift;
+        };
+        const Uint32 top = add ? d & 0xff000000 : (alpha + over255(under(24) * (255 - alpha))) << 24;
+        to[i] = top | channel(16, tint.r) | channel(8, tint.g) | channel(0, tint.b);
+    }
+}
+
 } // namespace
 
 ImageData::ImageData() : serial(nextImageSerial()) {}
@@ -169,7 +251,9 @@ std::shared_ptr<ImageData> ImageData::fromSurface(SDL_Surface* pixels, float den
 SDL_Surface* ImageData::pixels() {
     if (m_decoded) return m_surface;
     m_decoded = true;
-    m_surface = IMG_Load(file.string().c_str());
+    const auto bytes = readResource("Picture file", file, maximumPictureFileBytes, "Not drawn");
+    if (!bytes) return nullptr;
+    m_surface = decodePicture(*bytes);
     if (!m_surface) {
         std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
     } else if (m_surface->w != width || m_surface->h != height) {
@@ -242,20 +326,24 @@ std::size_t ScaledCopies::KeyHash::operator()(const Key& k) const {
 }
 
 ScaledCopies::Found ScaledCopies::get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image,
-                                      const SDL_Rect& region, int width, int height, std::uint64_t frame) {
+                                      const SDL_Rect& region, int width, int height, std::uint64_t frame,
+                                      bool keepPixels) {
     const Key key{image.serial, {region.x, region.y, region.w, region.h}, width, height};
     auto it = m_copies.find(key);
-    if (it == m_copies.end()) {
-        SDL_Surface* scaled = scaledRegion(image, region, width, height);
+    if (it == m_copies.end() || (keepPixels && !it->second.pixels)) {
+        std::unique_ptr<SDL_Surface, SurfaceDeleter> scaled(scaledRegion(image, region, width, height));
         if (!scaled) return {};
-        SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, scaled);
-        Bands bands = transparentMargins(scaled, {0, 0, width, height});
-        SDL_FreeSurface(scaled);
-        if (!texture) return {};
-        it = m_copies.emplace(key, Copy{OwnedTexture(texture, rendererId, width, height), std::move(bands), frame}).first;
+        if (it == m_copies.end()) {
+            SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, scaled.get());
+            if (!texture) return {};
+            Bands bands = transparentMargins(scaled.get(), {0, 0, width, height});
+            it = m_copies.emplace(key, Copy{OwnedTexture(texture, rendererId, width, height), std::move(bands), frame})
+                     .first;
+        }
+        if (keepPixels) it->second.pixels = std::move(scaled);
     }
     it->second.lastFrame = frame;
-    return {it->second.texture.get(), &it->second.bands};
+    return {it->second.texture.get(), &it->second.bands, it->second.pixels.get()};
 }
 
 Bands transparentMargins(SDL_Surface* argb, const SDL_Rect& region) {
@@ -381,18 +469,30 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
 
     SDL_Texture* tex = nullptr;
     const Bands* bands = nullptr;
+    SDL_Surface* texPixels = nullptr; // tex's pixels, for a picture blended straight into the target
+    const bool opaque = blend == BlendMode::normal && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 &&
+                        image.isOpaque(src);
+    // Upright pictures that add, or are tinted or faded, go through SDL's generic blitter, pixel by
+    // pixel: the engine's own loop gives the same where it can write the target.
+    const bool tintedOrFaded = c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255;
+    const bool straight = targetPixels && place->angle == 0 && (blend == BlendMode::add || tintedOrFaded);
+    // A picture turned anew this frame: SDL would turn it through temporary surfaces; the engine samples
+    // it straight onto the target.
+    const bool turnStraight = targetPixels && place->angle != 0 && sizeHeld;
+    const bool keepPixels = straight || turnStraight;
     int texW = width, texH = height;
     if (width == src.w && height == src.h && src.w == pixels->w && src.h == pixels->h) {
         tex = texture(image);
-        if (blend == BlendMode::add) bands = &image.bands(src);
+        if (blend == BlendMode::add || keepPixels) bands = &image.bands(src);
+        if (keepPixels) texPixels = image.argb;
     } else if (sizeHeld) {
-        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame);
-        tex = found.texture, bands = found.bands;
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame, keepPixels);
+        tex = found.texture, bands = found.bands, texPixels = found.pixels;
     } else if (blend == BlendMode::add || std::max(width, height) <= smallPicture) {
         // Soft light and small pictures show no difference between the sampling qualities.
         std::tie(texW, texH) = levelSize(src, width, height);
-        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame);
-        tex = found.texture, bands = found.bands;
+        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame, keepPixels);
+        tex = found.texture, bands = found.bands, texPixels = found.pixels;
         if (tex) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
     } else {
         tex = rescale(image, src, width, height, state);
@@ -405,8 +505,7 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
     const SDL_Rect* part = tex == state.rescaled.get() ? &held : nullptr;
 
     if (place->angle == 0) {
-        const bool opaque = blend == BlendMode::normal && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 &&
-                            image.isOpaque(src);
+        if (straight && bands && !part && texPixels) return blendBands(texPixels, *bands, c, blend, dst);
         SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend));
         SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(tex, c.a);
@@ -417,6 +516,9 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
         return;
     }
 
+    const bool turnOwn = turnStraight && texPixels && !part && texPixels->w == width && texPixels->h == height;
+    if (turnOwn && !angleHeld) return blendTurned(texPixels, c, blend, dst, place->angle);
+
     // Turned: while size and angle hold, the turned picture is kept and drawn pixel for pixel. SDL
     // places a turned copy by the whole-pixel corner of its box, so the kept one, turned about the same
     // box at a whole-pixel offset, lands on the very same pixels.
@@ -426,19 +528,24 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
         const int turnedW = static_cast<int>(std::ceil(width * cs + height * sn)) + 4;
         const int turnedH = static_cast<int>(std::ceil(width * sn + height * cs)) + 4;
         const int offsetX = (turnedW - width) / 2, offsetY = (turnedH - height) / 2;
-        bool opaque = false;
-        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
-        state.turned = compose(
-            {0, 0, turnedW, turnedH},
-            [&](RenderContext& inside) {
-                const SDL_FRect box{static_cast<float>(offsetX), static_cast<float>(offsetY), static_cast<float>(width),
-                                    static_cast<float>(height)};
-                SDL_RenderCopyExF(inside.sdl, tex, part, &box, place->angle, nullptr, SDL_FLIP_NONE);
-            },
-            opaque);
         state.turnedX = offsetX, state.turnedY = offsetY;
+        if (turnOwn) {
+            // Turned as a picture turned anew on this target is, so that both land on the same pixels.
+            state.turned = turnedCopy(texPixels, place->angle, turnedW, turnedH, offsetX, offsetY);
+        } else {
+            bool opaque = false;
+            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(tex, 255);
+            state.turned = compose(
+                {0, 0, turnedW, turnedH},
+                [&](RenderContext& inside) {
+                    const SDL_FRect box{static_cast<float>(offsetX), static_cast<float>(offsetY),
+                                        static_cast<float>(width), static_cast<float>(height)};
+                    SDL_RenderCopyExF(inside.sdl, tex, part, &box, place->angle, nullptr, SDL_FLIP_NONE);
+                },
+                opaque);
+        }
     }
     SDL_Texture* drawn = state.turned ? state.turned.get() : tex;
     SDL_SetTextureBlendMode(drawn, sdlBlend(blend));
@@ -471,6 +578,155 @@ void RenderContext::drawBands(SDL_Texture* texture, const Bands& bands, int text
         const SDL_Rect to{x + left, y + top, right - left, bottom - top};
         SDL_RenderCopy(sdl, texture, &from, &to);
     }
+}
+
+// SDL's own blit, pixel for pixel (the tint and the alpha applied as it does, each rounded down), four
+// pixels at a time: a picture sampled nearest onto the box `dst`, band by band.
+void RenderContext::blendBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, BlendMode blend,
+                               const SDL_FRect& dst) {
+    SDL_RenderFlush(sdl); // what was drawn before lies beneath
+    const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
+    const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
+    if (width <= 0 || height <= 0) return;
+    const int targetW = targetPixels->w, targetH = targetPixels->h;
+    // Source column and row of a destination one, sampled at the pixel centre in 16.16 fixed point.
+    const Uint64 stepX = (static_cast<Uint64>(source->w) << 16) / width;
+    const Uint64 stepY = (static_cast<Uint64>(source->h) << 16) / height;
+    static std::vector<Uint32> sampled; // one row of the source as it lands on the target; grows only
+    auto across = [](int at, int to, int from) { return static_cast<int>((static_cast<long long>(at) * to) / from); };
+    for (const Band& band : bands) {
+        // The band's rows and columns on the box, clipped to the target.
+        const int top = std::max(across(band.top, height, source->h), -y);
+        const int bottom = std::min(across(band.bottom, height, source->h), targetH - y);
+        const int left = std::max(across(band.left, width, source->w), -x);
+        const int right = std::min({width, across(band.right, width, source->w) + 1, targetW - x});
+        if (left >= right) continue;
+        if (sampled.size() < static_cast<std::size_t>(right - left)) sampled.resize(right - left);
+        for (int row = top; row < bottom; ++row) {
+            const int sourceRow = std::min(source->h - 1, static_cast<int>((stepY / 2 + row * stepY) >> 16));
+            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
+                                                               sourceRow * source->pitch);
+            const Uint32* line = from + left; // at the picture's own size
+            if (stepX != 1 << 16) {
+                Uint64 at = stepX / 2 + left * stepX;
+                for (int column = left; column < right; ++column, at += stepX)
+                    sampled[column - left] = from[at >> 16];
+                line = sampled.data();
+            }
+            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(targetPixels->pixels) +
+                                                 (y + row) * targetPixels->pitch) + x + left;
+            blendTinted(line, to, right - left, color, blend);
+        }
+    }
+}
+
+namespace {
+
+// A picture turned by `degrees` clockwise about the point (centerX, centerY) of a target, sampled
+// bilinearly from its straight colours and alpha alike (as SDL's smooth turn does), row by row.
+class TurnedPicture {
+public:
+    TurnedPicture(SDL_Surface* source, double degrees, double centerX, double centerY)
+        : m_source(source), m_centerX(centerX), m_centerY(centerY) {
+        const double radians = degrees * 3.14159265358979323846 / 180.0;
+        m_cos = std::cos(radians), m_sin = std::sin(radians);
+    }
+    // The target rows it covers, within 0..height.
+    std::pair<int, int> rows(int height) const { return span(m_centerY, halfHeight(), height); }
+    // Samples the row's pixels from column `boxLeft` up to `boxRight` into out[0...], and tells which
+    // of them the picture covers (as columns); those outside it are left as they are.
+    std::pair<int, int> sample(int y, int boxLeft, int boxRight, Uint32* out) const {
+        const int w = m_source->w, h = m_source->h;
+        // Source position (texel centres at whole numbers) of a target pixel's centre: u0 + x * du, ...
+        const double ry = y + 0.5 - m_centerY, du = m_cos, dv = -m_sin;
+        const double u0 = (0.5 - m_centerX) * m_cos + ry * m_sin + w / 2.0 - 0.5;
+        const double v0 = -(0.5 - m_centerX) * m_sin + ry * m_cos + h / 2.0 - 0.5;
+        double from = boxLeft, to = boxRight;
+        auto within = [&from, &to](double start, double step, double limit) {
+            if (std::fabs(step) < 1e-12) {
+                if (start < 0 || start > limit) from = to;
+                return;
+            }
+            const double a = (0 - start) / step, b = (limit - start) / step;
+            from = std::max(from, std::min(a, b)), to = std::min(to, std::max(a, b));
+        };
+        within(u0, du, w - 1.0);
+        within(v0, dv, h - 1.0);
+        const int left = std::max(boxLeft, static_cast<int>(std::ceil(from)));
+        const int right = std::min(boxRight, static_cast<int>(std::floor(to)) + 1);
+        auto fixed = [](double value) { return static_cast<long long>(std::llround(value * 65536)); };
+        long long u = fixed(u0 + left * du), v = fixed(v0 + left * dv);
+        const long long stepU = fixed(du), stepV = fixed(dv);
+        const long long maxU = static_cast<long long>(w - 1) << 16, maxV = static_cast<long long>(h - 1) << 16;
+        for (int x = left; x < right; ++x, u += stepU, v += stepV) {
+            const long long cu = std::clamp(u, 0LL, maxU), cv = std::clamp(v, 0LL, maxV);
+            const int sx = static_cast<int>(cu >> 16), sy = static_cast<int>(cv >> 16);
+            const Uint32 fx = static_cast<Uint32>(cu & 0xffff) >> 8, fy = static_cast<Uint32>(cv & 0xffff) >> 8;
+            const auto* row =
+                reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m_source->pixels) + sy * m_source->pitch);
+            const int nextX = sx + 1 < w ? 1 : 0, nextY = sy + 1 < h ? m_source->pitch / 4 : 0;
+            const Uint32 p00 = row[sx], p01 = row[sx + nextX], p10 = row[sx + nextY], p11 = row[sx + nextY + nextX];
+            Uint32 out4 = 0;
+            if ((p00 | p01 | p10 | p11) >> 24)
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const Uint32 c00 = (p00 >> shift) & 0xff, c01 = (p01 >> shift) & 0xff;
+                    const Uint32 c10 = (p10 >> shift) & 0xff, c11 = (p11 >> shift) & 0xff;
+                    const Uint32 upper = c00 * (256 - fx) + c01 * fx, lower = c10 * (256 - fx) + c11 * fx;
+                    out4 |= ((upper * (256 - fy) + lower * fy) >> 16) << shift;
+                }
+            out[x - boxLeft] = out4;
+        }
+        return {left, std::max(left, right)};
+    }
+    std::pair<int, int> columns(int width) const { return span(m_centerX, halfWidth(), width); }
+
+private:
+    double halfWidth() const { return (m_source->w * std::fabs(m_cos) + m_source->h * std::fabs(m_sin)) / 2; }
+    double halfHeight() const { return (m_source->w * std::fabs(m_sin) + m_source->h * std::fabs(m_cos)) / 2; }
+    static std::pair<int, int> span(double center, double half, int limit) {
+        return {std::max(0, static_cast<int>(std::floor(center - half))),
+                std::min(limit, static_cast<int>(std::ceil(center + half)) + 1)};
+    }
+    SDL_Surface* m_source;
+    double m_centerX, m_centerY, m_cos = 1, m_sin = 0;
+};
+
+} // namespace
+
+// Placed as SDL places a turned picture: by the box's whole-pixel corner.
+void RenderContext::blendTurned(SDL_Surface* source, const SDL_Color& color, BlendMode blend, const SDL_FRect& dst,
+                                double degrees) {
+    if (source->w < 2 || source->h < 2) return;
+    SDL_RenderFlush(sdl); // what was drawn before lies beneath
+    const TurnedPicture turned(source, degrees, static_cast<int>(dst.x) + source->w / 2.0,
+                               static_cast<int>(dst.y) + source->h / 2.0);
+    const auto [top, bottom] = turned.rows(targetPixels->h);
+    const auto [boxLeft, boxRight] = turned.columns(targetPixels->w);
+    if (boxLeft >= boxRight) return;
+    static std::vector<Uint32> sampled; // one row of the turned picture; grows only
+    if (sampled.size() < static_cast<std::size_t>(boxRight - boxLeft)) sampled.resize(boxRight - boxLeft);
+    for (int y = top; y < bottom; ++y) {
+        const auto [left, right] = turned.sample(y, boxLeft, boxRight, sampled.data());
+        auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(targetPixels->pixels) + y * targetPixels->pitch) + left;
+        blendTinted(sampled.data() + (left - boxLeft), line, right - left, color, blend);
+    }
+}
+
+OwnedTexture RenderContext::turnedCopy(SDL_Surface* source, double degrees, int width, int height, int boxX, int boxY) {
+    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!pixels) return {};
+    SDL_FillRect(pixels, nullptr, 0);
+    if (source->w >= 2 && source->h >= 2) {
+        const TurnedPicture turned(source, degrees, boxX + source->w / 2.0, boxY + source->h / 2.0);
+        const auto [top, bottom] = turned.rows(height);
+        for (int y = top; y < bottom; ++y)
+            turned.sample(y, 0, width, reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch));
+    }
+    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, pixels);
+    SDL_FreeSurface(pixels);
+    if (!texture) return {};
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+    return OwnedTexture(texture, rendererId, width, height);
 }
 
 SDL_Texture* RenderContext::rescale(ImageData& image, const SDL_Rect& region, int width, int height,
@@ -546,6 +802,7 @@ OwnedTexture RenderContext::compose(const SDL_Rect& area, const std::function<vo
     inside.transform = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * transform;
     inside.contentToPixels = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * contentToPixels;
     inside.outputWidth = area.w, inside.outputHeight = area.h;
+    inside.targetPixels = nullptr;
     draw(inside);
 
     // Drawn over transparent black, the pixels hold colours already multiplied by their alpha.
@@ -592,6 +849,8 @@ struct Renderer::Impl {
     std::uint64_t shotRendererId = 0;
     std::unordered_map<std::string, std::shared_ptr<ImageData>> images;
     std::unordered_map<std::string, TTF_Font*> fonts;
+    // The bytes of the font files, by path; nothing for a file that cannot be read.
+    std::unordered_map<std::string, std::optional<std::string>> fontFiles;
     bool ownsVideo = false;
     // Per target renderer: the frames drawn, whether it is SDL's software renderer, its scaled copies.
     struct Target {
@@ -625,8 +884,19 @@ struct Renderer::Impl {
         context.frame = state.frames;
         context.scaledCopies = &state.copies;
         SDL_GetRendererOutputSize(target, &context.outputWidth, &context.outputHeight);
+        if (state.software) context.targetPixels = softwareTarget(target, context.outputWidth, context.outputHeight);
         display.stageGroup()->draw(context);
         state.copies.sweep(state.frames);
+    }
+
+    // The pixels a software renderer draws into, when they are of a layout written to straight.
+    SDL_Surface* softwareTarget(SDL_Renderer* target, int width, int height) {
+        SDL_Surface* surface = target == shotRenderer ? shotSurface
+                               : target == windowRenderer && window ? SDL_GetWindowSurface(window)
+                                                                    : nullptr;
+        if (!surface || surface->w != width || surface->h != height || SDL_MUSTLOCK(surface)) return nullptr;
+        const Uint32 format = surface->format->format;
+        return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ? surface : nullptr;
     }
 
     bool ensureShotRenderer() {
@@ -813,15 +1083,16 @@ std::shared_ptr<ImageData> Renderer::image(const std::string& path) {
     if (high) {
         std::filesystem::path twin = plain;
         twin.replace_filename(plain.stem().string() + m_impl->display.imageSuffix() + plain.extension().string());
-        if (std::filesystem::exists(twin))
-            if (const auto size = storedPictureSize(twin)) {
+        std::error_code ignored;
+        if (std::filesystem::exists(twin, ignored))
+            if (const auto size = storedPictureSize(twin, "The plain picture is drawn instead")) {
                 // The twin's natural size is that of the plain picture.
-                const auto plainSize = storedPictureSize(plain);
+                const auto plainSize = storedPictureSize(plain, "Its twin is drawn at three times its size");
                 use(twin, *size, plainSize ? static_cast<float>(size->first) / std::max(1, plainSize->first) : 3);
             }
     }
     if (data->file.empty())
-        if (const auto size = storedPictureSize(plain)) use(plain, *size, 1);
+        if (const auto size = storedPictureSize(plain, "Not drawn")) use(plain, *size, 1);
     if (data->file.empty()) {
         std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
         return nullptr;
@@ -833,10 +1104,18 @@ std::shared_ptr<ImageData> Renderer::image(const std::string& path) {
 void* Renderer::font(const std::string& name, int pixelSize) {
     const std::string key = name + "#" + std::to_string(pixelSize);
     if (auto it = m_impl->fonts.find(key); it != m_impl->fonts.end()) return it->second;
-    std::filesystem::path file = name.empty() ? resolve("system.ttf") : resolve(name);
-    if (!std::filesystem::exists(file)) file = systemFontFallback;
-    TTF_Font* font = TTF_OpenFont(file.string().c_str(), std::max(1, pixelSize));
-    if (!font && file != systemFontFallback) font = TTF_OpenFont(systemFontFallback, std::max(1, pixelSize));
+    const std::filesystem::path file = name.empty() ? resolve("system.ttf") : resolve(name);
+    // SDL_ttf reads the font's bytes as it renders, so they are kept as long as the renderer.
+    auto open = [this, pixelSize](const std::filesystem::path& from) -> TTF_Font* {
+        auto [entry, added] = m_impl->fontFiles.try_emplace(from.string());
+        if (added) entry->second = readResource("Font file", from, maximumFontFileBytes, "The system font is used");
+        const std::optional<std::string>& bytes = entry->second;
+        if (!bytes) return nullptr;
+        return TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1,
+                              std::max(1, pixelSize));
+    };
+    TTF_Font* font = open(file);
+    if (!font && file != systemFontFallback) font = open(systemFontFallback);
     if (font) m_impl->fonts[key] = font;
     return font;
 }

@@ -125,6 +125,73 @@ TEST_F(ScreenshotTest, AdditivePictureCoversItsWholeBox) {
     }
 }
 
+// On the software target an upright picture that blends is blended by the engine's own loop: tinted,
+// faded and soft-edged, at its own size, added or laid over, it gives SDL's blit pixel for pixel, and
+// where it reaches past the window's edges it is cut off there.
+class BlendAtScaleOneTest : public HeadlessTest {
+protected:
+    void adjust(engine::RuntimeOptions& options) override {
+        options.windowWidth = 480;
+        options.windowHeight = 320;
+    }
+};
+
+TEST_F(BlendAtScaleOneTest, TintedSoftPictureBlendsAsSdlBlendsIt) {
+    ASSERT_FLOAT_EQ(engine::display().scale(), 1);
+    auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);
+    floor->setFillColor({0.8f, 0.6f, 0.4f, 1}); // bright enough for sums past 255
+    const struct {
+        float x, y;
+        engine::BlendMode blend;
+    } places[] = {{100, 100, engine::BlendMode::add},
+                  {-12, -9, engine::BlendMode::add},
+                  {470, 310, engine::BlendMode::add},
+                  {200, 100, engine::BlendMode::normal},
+                  {-13, 300, engine::BlendMode::normal},
+                  {205, 110, engine::BlendMode::normal}}; // over the one before
+    for (const auto& place : places) {
+        auto dot = engine::Image::create(engine::stage(), "test/soft-dot.png", 30, 30);
+        ASSERT_TRUE(dot->loaded());
+        dot->setAnchor(0, 0);
+        dot->setPosition(place.x, place.y);
+        dot->setBlendMode(place.blend);
+        dot->setFillColor({1, 0.6f, 0.2f, 1});
+        dot->setAlpha(0.6f);
+    }
+    const auto file = testing_support::outputDir() / "screenshot-additive-exact.png";
+    ASSERT_TRUE(engine::renderer().screenshot(file));
+    const testing_support::Screenshot shot(file);
+    ASSERT_TRUE(shot.loaded());
+
+    SDL_Surface* expected = SDL_CreateRGBSurfaceWithFormat(0, 480, 320, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_FillRect(expected, nullptr, SDL_MapRGB(expected->format, 204, 153, 102));
+    SDL_Surface* loaded = IMG_Load((engine::renderer().resolve("test/soft-dot.png")).string().c_str());
+    ASSERT_NE(loaded, nullptr);
+    SDL_Surface* dot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    SDL_SetSurfaceColorMod(dot, 255, 153, 51);
+    SDL_SetSurfaceAlphaMod(dot, 153);
+    for (const auto& place : places) {
+        SDL_SetSurfaceBlendMode(dot, place.blend == engine::BlendMode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND);
+        SDL_Rect at{static_cast<int>(place.x), static_cast<int>(place.y), 30, 30};
+        SDL_BlitSurface(dot, nullptr, expected, &at);
+    }
+    const testing_support::Pixel lit = shot.at(115, 115);
+    EXPECT_GT(lit.g, 153 + 50) << "the dot's centre is lit";
+    int differing = 0;
+    for (int y = 0; y < 320; ++y)
+        for (int x = 0; x < 480; ++x) {
+            Uint8 r, g, b;
+            SDL_GetRGB(static_cast<const Uint32*>(expected->pixels)[y * expected->pitch / 4 + x], expected->format, &r,
+                       &g, &b);
+            const testing_support::Pixel p = shot.at(x, y);
+            if (p.r != r || p.g != g || p.b != b) ++differing;
+        }
+    EXPECT_EQ(differing, 0) << "pixels other than SDL's";
+    SDL_FreeSurface(dot);
+    SDL_FreeSurface(expected);
+}
+
 // The natural size comes from the plain picture's file header, in either format; the decoded pixels
 // are the twin's.
 TEST_F(ScreenshotTest, TwinOfAPngOrAJpegHasThePlainPicturesNaturalSize) {

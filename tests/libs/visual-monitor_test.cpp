@@ -218,7 +218,8 @@ TEST_F(MonitorTest, DeviceReadingsShowTheVirtualFrameRateAndTheDevicesMemory) {
     auto& device = engine::device();
     device.addTextureBytes(2'345'678 - device.textureMemoryBytes());
     auto bar = visualMonitor::create();
-    step(8);
+    // The second reading: the first one was taken before the bar's font file was read into memory.
+    step(16);
     const std::string shown = text(bar)->text();
     const std::string prefix = "FPS: 60  Texture Memory: 2.34mb  System Memory: ";
     const std::string suffix = "mb  Stage Objects: 2";
