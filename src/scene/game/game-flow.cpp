@@ -31,11 +31,6 @@ namespace {
 constexpr double overlayFadeTime = 200;   // ms, every overlay the play screen opens
 constexpr double scannerPauseDelay = 500; // ms after a game over until every transition is paused
 
-void incrementIfConnected(std::string_view achievement, int steps) {
-    if (gpgs::isConnected())
-        gpgs::incrementAchievement({.achievementId = gpgs::getAchievementId(achievement), .steps = steps});
-}
-
 std::string formatClock(int seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%02d:%02d", seconds / 60, seconds % 60);
@@ -78,7 +73,7 @@ void GameScene::startCountdown() {
 void GameScene::onCountdownFinished() {
     engine::physics().start();
     startGame();
-    incrementIfConnected("Addicted", 1);
+    incrementAchievement("Addicted");
 }
 
 void GameScene::startGame() {
@@ -170,17 +165,24 @@ void GameScene::gameOver() {
     }
 }
 
+// Achievements are reported only while the player is signed in.
+void GameScene::incrementAchievement(std::string_view name, int steps) {
+    if (gpgs::isConnected())
+        gpgs::incrementAchievement({.achievementId = gpgs::getAchievementId(name), .steps = steps});
+}
+
 void GameScene::sendScanAchievements() {
     engine::print("Send achievement increment");
     if (!gpgs::isConnected() || m_scannedItemCount <= 0) return;
     for (const char* name : {"Scan Fight", "Scan Blitz", "Scan Frenzy", "Scan Rampage", "Scan Annihilation"})
-        incrementIfConnected(name, m_scannedItemCount);
+        gpgs::incrementAchievement(
+            {.achievementId = gpgs::getAchievementId(name), .steps = m_scannedItemCount});
     m_scannedItemCount = 0;
 }
 
 void GameScene::sendGameOverStats() {
     sendScanAchievements();
-    if (m_defusedBombCount > 10) incrementIfConnected("The bomb has been fused!", 10);
+    if (m_defusedBombCount > 10) incrementAchievement("The bomb has been fused!", 10);
     if (settingFlag("enableGoogleAnalytics").value_or(false)) {
         analytics::logEvent("gameAction", "Game Over Play Time", "Play time: " + m_clockText);
         if (!m_isLevelMode)

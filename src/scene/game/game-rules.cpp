@@ -10,7 +10,7 @@
 #include "scene/game/lib/lifes-bar.hpp"
 #include "scene/game/lib/scanner.hpp"
 #include "scene/game/lib/score.hpp"
-#include "scene/play-game-service.hpp"
+
 #include "scene/sfx.hpp"
 #include "scene/vfx.hpp"
 
@@ -141,8 +141,7 @@ void GameScene::acceptBarcode() {
     auto item = std::exchange(m_pendingBarcodeItem, nullptr);
     if (!item) return;
     item->setScanned();
-    if (gpgs::isConnected())
-        gpgs::incrementAchievement({.achievementId = gpgs::getAchievementId("Barcode Master")});
+    incrementAchievement("Barcode Master");
     engine::timers().performWithDelay(barcodeAcceptTime, [self = weak_from_this()] {
         auto scene = self.lock();
         if (!scene) return;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class BonusBox;
@@ -155,6 +156,7 @@ private:
     void onClockTick();
     void pauseBombFuses();
     void sendGameOverStats();
+    static void incrementAchievement(std::string_view name, int steps = 1);
     void sendScanAchievements();
     void showOverlay(const char* name, engine::Params params);
     void removeStageObjects();
