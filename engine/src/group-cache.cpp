@@ -62,11 +62,9 @@ std::size_t Group::drawCachedChildren(RenderContext& context) const {
         return child.lastChange() <= quietSince && !drawsAdditively(child);
     };
     auto drawPicture = [&] {
-        SDL_Texture* texture = cache.picture.get();
-        SDL_SetTextureBlendMode(texture, cache.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-        SDL_SetTextureColorMod(texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(texture, 255);
-        SDL_RenderCopy(context.sdl, texture, nullptr, nullptr);
+        const SDL_FRect whole{0, 0, static_cast<float>(context.outputWidth), static_cast<float>(context.outputHeight)};
+        context.draw(copyCommand(cache.picture.get(), nullptr, whole, 0, {255, 255, 255, 255},
+                                 cache.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND));
         return cache.members.size();
     };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "draw-list.hpp"
 #include "engine/display.hpp"
 
 #include <SDL.h>
@@ -159,7 +160,12 @@ public:
     // The software renderer's own target, ARGB8888 or RGB888, into which additive pictures are added
     // straight; null while drawing into a texture.
     SDL_Surface* targetPixels = nullptr;
+    // While a frame is recorded, its calls are kept here instead of issued (see draw-list.hpp); never
+    // while targetPixels is written to.
+    DrawList* recording = nullptr;
 
+    // Every drawing call on the target goes through here.
+    void draw(const DrawCommand& command);
     SDL_Texture* texture(ImageData& image);
     // A textured or plain quad; corners in local units (top left, bottom left, bottom right, top
     // right), uv in 0..1 of the texture in the same order.
@@ -169,7 +175,8 @@ public:
     void picture(ImageData& image, const SDL_Rect* region, const Point corners[4], const Color& color, float alpha,
                  BlendMode blend, const Affine& transform, PictureState& state);
     void solidQuad(const Point corners[4], const Color& color, float alpha, BlendMode blend, const Affine& transform);
-    void drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight, const SDL_FRect& dst);
+    void drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight, const SDL_FRect& dst,
+                   const SDL_Color& color);
     // What drawBands draws, without SDL: `source` (ARGB8888) tinted by `color` and blended into
     // targetPixels.
     void blendBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, BlendMode blend,

@@ -5,9 +5,11 @@
 #include "engine/file.hpp"
 #include "engine/input.hpp"
 #include "engine/runtime.hpp"
+#include "frame-painter.hpp"
 #include "render-context.hpp"
 
 #include <SDL_image.h>
+#include <SDL_opengl.h>
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <cctype>
@@ -93,6 +95,24 @@ std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path
 }
 
 } // namespace
+
+// Whether a window renderer's back buffer still holds the frame last shown when the next one begins.
+// SDL promises nothing of the kind. Mesa's software rasterisers on X11 copy the back buffer to the
+// window and leave it as it was; they are also where every pixel drawn costs the processor. Elsewhere
+// (a graphics card, which may swap buffers) frames are drawn whole.
+bool keepsBackBuffer(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    const std::string_view name = info.name;
+    const char* video = SDL_GetCurrentVideoDriver();
+    if ((name != "opengl" && name != "opengles2") || !video || std::string_view(video) != "x11") return false;
+    const auto getString = reinterpret_cast<decltype(&glGetString)>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString || !SDL_GL_GetCurrentContext()) return false;
+    const auto* rasteriser = reinterpret_cast<const char*>(getString(GL_RENDERER));
+    if (!rasteriser) return false;
+    const std::string_view mesa = rasteriser;
+    return mesa.starts_with("llvmpipe") || mesa.starts_with("softpipe");
+}
 
 std::uint64_t registerRenderer() {
     static std::uint64_t next = 1;
@@ -383,6 +403,13 @@ void ScaledCopies::sweep(std::uint64_t frame) {
     std::erase_if(m_copies, [frame](const auto& entry) { return entry.second.lastFrame + 2 < frame; });
 }
 
+void RenderContext::draw(const DrawCommand& command) {
+    if (recording)
+        recording->push_back(command);
+    else
+        issue(sdl, command);
+}
+
 SDL_Texture* RenderContext::texture(ImageData& image) {
     SDL_Surface* pixels = image.pixels();
     if (!pixels) return nullptr;
@@ -403,7 +430,6 @@ void RenderContext::quad(SDL_Texture* tex, const Point corners[4], const Point u
     if (c.a == 0 || !tex) return;
     Point p[4];
     for (int i = 0; i < 4; ++i) p[i] = t.apply(corners[i]);
-    SDL_SetTextureBlendMode(tex, sdlBlend(blend));
 
     // A plain rectangle goes through RenderCopy, which every renderer blends correctly; other shapes
     // through RenderGeometry.
@@ -415,24 +441,16 @@ void RenderContext::quad(SDL_Texture* tex, const Point corners[4], const Point u
                            std::max(1, static_cast<int>(std::lround((uv[2].y - uv[0].y) * texH)))};
         const SDL_FRect dst{place->centerX - place->width / 2, place->centerY - place->height / 2, place->width,
                             place->height};
-        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(tex, c.a);
-        if (place->angle == 0)
-            SDL_RenderCopyF(sdl, tex, &src, &dst);
-        else
-            SDL_RenderCopyExF(sdl, tex, &src, &dst, place->angle, nullptr, SDL_FLIP_NONE);
+        draw(copyCommand(tex, &src, dst, place->angle, c, sdlBlend(blend)));
         return;
     }
-    SDL_SetTextureColorMod(tex, 255, 255, 255);
-    SDL_SetTextureAlphaMod(tex, 255);
-    SDL_Vertex vertices[4];
+    std::array<SDL_Vertex, 4> vertices;
     for (int i = 0; i < 4; ++i) {
         vertices[i].position = {p[i].x, p[i].y};
         vertices[i].color = c;
         vertices[i].tex_coord = {uv[i].x, uv[i].y};
     }
-    const int indices[6] = {0, 1, 2, 0, 2, 3};
-    SDL_RenderGeometry(sdl, tex, vertices, 4, indices, 6);
+    draw(geometryCommand(tex, vertices, sdlBlend(blend)));
 }
 
 void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Point corners[4], const Color& color,
@@ -506,13 +524,10 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
 
     if (place->angle == 0) {
         if (straight && bands && !part && texPixels) return blendBands(texPixels, *bands, c, blend, dst);
-        SDL_SetTextureBlendMode(tex, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend));
-        SDL_SetTextureColorMod(tex, c.r, c.g, c.b);
-        SDL_SetTextureAlphaMod(tex, c.a);
         if (blend == BlendMode::add && bands && !part)
-            drawBands(tex, *bands, texW, texH, dst);
+            drawBands(tex, *bands, texW, texH, dst, c);
         else
-            SDL_RenderCopyF(sdl, tex, part, &dst);
+            draw(copyCommand(tex, part, dst, 0, c, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend)));
         return;
     }
 
@@ -534,36 +549,30 @@ void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Poin
             state.turned = turnedCopy(texPixels, place->angle, turnedW, turnedH, offsetX, offsetY);
         } else {
             bool opaque = false;
-            SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureColorMod(tex, 255, 255, 255);
-            SDL_SetTextureAlphaMod(tex, 255);
             state.turned = compose(
                 {0, 0, turnedW, turnedH},
                 [&](RenderContext& inside) {
                     const SDL_FRect box{static_cast<float>(offsetX), static_cast<float>(offsetY),
                                         static_cast<float>(width), static_cast<float>(height)};
-                    SDL_RenderCopyExF(inside.sdl, tex, part, &box, place->angle, nullptr, SDL_FLIP_NONE);
+                    inside.draw(copyCommand(tex, part, box, place->angle, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND));
                 },
                 opaque);
         }
     }
-    SDL_Texture* drawn = state.turned ? state.turned.get() : tex;
-    SDL_SetTextureBlendMode(drawn, sdlBlend(blend));
-    SDL_SetTextureColorMod(drawn, c.r, c.g, c.b);
-    SDL_SetTextureAlphaMod(drawn, c.a);
     if (state.turned) {
-        const SDL_Rect at{static_cast<int>(dst.x) - state.turnedX, static_cast<int>(dst.y) - state.turnedY,
-                          state.turned.width(), state.turned.height()};
-        SDL_RenderCopy(sdl, drawn, nullptr, &at);
+        const SDL_FRect at{static_cast<float>(static_cast<int>(dst.x) - state.turnedX),
+                           static_cast<float>(static_cast<int>(dst.y) - state.turnedY),
+                           static_cast<float>(state.turned.width()), static_cast<float>(state.turned.height())};
+        draw(copyCommand(state.turned.get(), nullptr, at, 0, c, sdlBlend(blend)));
     } else {
-        SDL_RenderCopyExF(sdl, drawn, part, &dst, place->angle, nullptr, SDL_FLIP_NONE);
+        draw(copyCommand(tex, part, dst, place->angle, c, sdlBlend(blend)));
     }
 }
 
 // An additive picture adds nothing where it is clear: drawn band by band, each band from its first to
 // its last pixel that is not, mapped onto the same rows and columns as the whole picture would be.
 void RenderContext::drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight,
-                              const SDL_FRect& dst) {
+                              const SDL_FRect& dst, const SDL_Color& color) {
     const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
     const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
     auto across = [](int at, int to, int from) { return static_cast<int>((static_cast<long long>(at) * to) / from); };
@@ -575,8 +584,9 @@ void RenderContext::drawBands(SDL_Texture* texture, const Bands& bands, int text
         const int sourceLeft = across(left, textureWidth, width);
         const int sourceRight = std::min(textureWidth, std::max(sourceLeft + 1, across(right, textureWidth, width)));
         const SDL_Rect from{sourceLeft, band.top, sourceRight - sourceLeft, band.bottom - band.top};
-        const SDL_Rect to{x + left, y + top, right - left, bottom - top};
-        SDL_RenderCopy(sdl, texture, &from, &to);
+        const SDL_FRect to{static_cast<float>(x + left), static_cast<float>(y + top), static_cast<float>(right - left),
+                           static_cast<float>(bottom - top)};
+        draw(copyCommand(texture, &from, to, 0, color, SDL_BLENDMODE_ADD));
     }
 }
 
@@ -749,6 +759,7 @@ SDL_Texture* RenderContext::rescale(ImageData& image, const SDL_Rect& region, in
     SDL_Rect from = region;
     const bool scaled = SDL_SoftStretchLinear(image.argb, &from, pixels, nullptr) == 0;
     SDL_UnlockTexture(texture);
+    renewTextureSerial(texture);
     return scaled ? texture : nullptr;
 }
 
@@ -765,10 +776,8 @@ void RenderContext::solidQuad(const Point corners[4], const Color& color, float 
         if (upright) {
             const SDL_Color c = toSdl(color, a);
             if (c.a == 0) return;
-            SDL_SetRenderDrawBlendMode(sdl, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-            SDL_SetRenderDrawColor(sdl, c.r, c.g, c.b, c.a);
             const SDL_FRect rect{p[0].x, p[0].y, p[3].x - p[0].x, p[1].y - p[0].y};
-            SDL_RenderFillRectF(sdl, &rect);
+            draw(fillCommand(rect, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND));
             return;
         }
     }
@@ -799,6 +808,7 @@ OwnedTexture RenderContext::compose(const SDL_Rect& area, const std::function<vo
     SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
     SDL_RenderClear(sdl);
     RenderContext inside = *this;
+    inside.recording = nullptr;
     inside.transform = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * transform;
     inside.contentToPixels = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * contentToPixels;
     inside.outputWidth = area.w, inside.outputHeight = area.h;
@@ -852,41 +862,23 @@ struct Renderer::Impl {
     // The bytes of the font files, by path; nothing for a file that cannot be read.
     std::unordered_map<std::string, std::optional<std::string>> fontFiles;
     bool ownsVideo = false;
-    // Per target renderer: the frames drawn, whether it is SDL's software renderer, its scaled copies.
-    struct Target {
-        std::uint64_t frames = 0;
-        bool software = false;
-        ScaledCopies copies;
-    };
-    std::unordered_map<std::uint64_t, Target> targets;
+    // Whether the window's back buffer still holds the last frame once it has been shown.
+    bool windowKeepsBackBuffer = false;
+    // One painter per target renderer, by renderer id.
+    std::unordered_map<std::uint64_t, FramePainter> painters;
 
     explicit Impl(Display& d) : display(d) {}
 
+    FramePainter& painter(SDL_Renderer* target, std::uint64_t id) {
+        const bool keepsPixels = target != windowRenderer || windowKeepsBackBuffer;
+        return painters.try_emplace(id, target, id, keepsPixels).first->second;
+    }
+
+    // The whole stage, drawn anew.
     void draw(SDL_Renderer* target, std::uint64_t id, float pixelScale) {
-        auto [entry, added] = targets.try_emplace(id);
-        Target& state = entry->second;
-        if (added) {
-            SDL_RendererInfo info{};
-            state.software = SDL_GetRendererInfo(target, &info) == 0 && info.name && std::string(info.name) == "software";
-        }
-        ++state.frames;
-        SDL_SetRenderDrawBlendMode(target, SDL_BLENDMODE_NONE);
-        SDL_SetRenderDrawColor(target, 0, 0, 0, 255);
-        SDL_RenderClear(target);
-        RenderContext context;
-        context.sdl = target;
-        context.rendererId = id;
-        context.scale = display.scale() * pixelScale;
-        context.transform = {context.scale, 0, 0, context.scale, display.offsetX() * pixelScale,
-                             display.offsetY() * pixelScale};
-        context.contentToPixels = context.transform;
-        context.software = state.software;
-        context.frame = state.frames;
-        context.scaledCopies = &state.copies;
-        SDL_GetRendererOutputSize(target, &context.outputWidth, &context.outputHeight);
-        if (state.software) context.targetPixels = softwareTarget(target, context.outputWidth, context.outputHeight);
-        display.stageGroup()->draw(context);
-        state.copies.sweep(state.frames);
+        int width = 0, height = 0;
+        SDL_GetRendererOutputSize(target, &width, &height);
+        painter(target, id).drawWhole(display, pixelScale, softwareTarget(target, width, height));
     }
 
     // The pixels a software renderer draws into, when they are of a layout written to straight.
@@ -913,7 +905,7 @@ struct Renderer::Impl {
 
     void dropRenderer(SDL_Renderer* renderer, std::uint64_t id) {
         if (!renderer) return;
-        targets.erase(id);
+        painters.erase(id);
         forgetRenderer(id);
         for (auto& [path, image] : images)
             if (image->textures.erase(id)) trackTextureBytes(*image, -1);
@@ -952,6 +944,7 @@ Renderer::Renderer(Display& display, const RuntimeOptions& options) : m_impl(std
     if (!m_impl->windowRenderer) m_impl->windowRenderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_SOFTWARE);
     if (m_impl->windowRenderer) {
         m_impl->windowRendererId = registerRenderer();
+        m_impl->windowKeepsBackBuffer = keepsBackBuffer(m_impl->windowRenderer);
         int w = 0, h = 0;
         SDL_GetRendererOutputSize(m_impl->windowRenderer, &w, &h);
         display.setPixelSize(w, h);
@@ -970,6 +963,20 @@ Renderer::~Renderer() {
 bool Renderer::hasWindow() const { return m_impl->windowRenderer != nullptr; }
 
 namespace {
+
+// Window events after which the window may no longer show the last frame drawn.
+bool windowContentLost(Uint8 event) {
+    switch (event) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
+    default: return false;
+    }
+}
 
 std::string keyName(SDL_Keycode code) {
     std::string name = SDL_GetKeyName(code);
@@ -998,6 +1005,8 @@ bool Renderer::pumpEvents(Input& input, double nowMs) {
                 SDL_GetRendererOutputSize(m_impl->windowRenderer, &outputW, &outputH);
                 m_impl->display.setPixelSize(outputW, outputH);
             }
+            if (windowContentLost(event.window.event))
+                m_impl->painter(m_impl->windowRenderer, m_impl->windowRendererId).forgetLastFrame();
             break;
         case SDL_MOUSEBUTTONDOWN:
             if (event.button.button == SDL_BUTTON_LEFT) {
@@ -1029,8 +1038,15 @@ bool Renderer::pumpEvents(Input& input, double nowMs) {
 
 void Renderer::present() {
     if (!hasWindow()) return;
-    m_impl->draw(m_impl->windowRenderer, m_impl->windowRendererId, 1);
-    SDL_RenderPresent(m_impl->windowRenderer);
+    SDL_Renderer* window = m_impl->windowRenderer;
+    FramePainter& painter = m_impl->painter(window, m_impl->windowRendererId);
+    // SDL's software renderer draws faster through the engine's own loops, which write its pixels
+    // straight and so cannot be recorded: its frames are drawn whole.
+    if (painter.isSoftware())
+        m_impl->draw(window, m_impl->windowRendererId, 1);
+    else if (!painter.drawChanges(m_impl->display, 1))
+        return;
+    SDL_RenderPresent(window);
 }
 
 void Renderer::renderOffscreen() {

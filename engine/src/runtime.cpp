@@ -165,8 +165,10 @@ void Runtime::run(std::optional<double> untilMs) {
             owed -= frameDuration();
             stepped = true;
         }
-        if (stepped) m_renderer->present();
-        else SDL_Delay(1);
+        if (stepped)
+            m_renderer->present();
+        else // until the next frame is due (a frame left unchanged is not shown again, so nothing waits on the display)
+            SDL_Delay(static_cast<Uint32>(std::max(1.0, frameDuration() - owed)));
     }
 }
 

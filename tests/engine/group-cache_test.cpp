@@ -3,9 +3,11 @@
 #include "engine/display.hpp"
 #include "engine/renderer.hpp"
 #include "support/headless.hpp"
+#include "support/sample-shapes.hpp"
 #include "support/screenshot.hpp"
 
 #include <functional>
+#include <optional>
 #include <string>
 
 using testing_support::HeadlessTest;
@@ -45,20 +47,12 @@ protected:
         floor->setFillColor({0.1f, 0.2f, 0.6f, 1});
         layer = engine::Group::create(engine::stage());
         layer->setCached(true);
-        veil = engine::Rect::create(layer.get(), 200, 150, 300, 200);
-        veil->setFillColor({0.9f, 0.1f, 0.1f, 0.5f});
-        picture = engine::Image::create(layer.get(), "test/checker.png", 64, 64);
-        picture->setPosition(120, 100);
-        picture->setAlpha(0.7f);
-        label = engine::Text::create(layer.get(), {.text = "1234", .x = 300, .y = 250, .fontSize = 30});
-        nested = engine::Group::create(layer.get());
-        inner = engine::Rect::create(nested.get(), 400, 80, 40, 40);
-        inner->setFillColor({0.2f, 0.9f, 0.3f, 0.8f});
-        inner->setRotation(20);
+        shapes.emplace(layer.get());
     }
 
     void TearDown() override {
-        layer.reset(), nested.reset(), veil.reset(), inner.reset(), picture.reset(), label.reset();
+        layer.reset();
+        shapes.reset();
         HeadlessTest::TearDown();
     }
 
@@ -78,10 +72,8 @@ protected:
     }
 
 public:
-    std::shared_ptr<engine::Group> layer, nested;
-    std::shared_ptr<engine::Rect> veil, inner;
-    std::shared_ptr<engine::Image> picture;
-    std::shared_ptr<engine::Text> label;
+    std::shared_ptr<engine::Group> layer;
+    std::optional<testing_support::SampleShapes> shapes;
 };
 
 TEST_F(GroupCacheTest, ComposedPictureShowsWhatTheGroupDrawsOverWhatLiesBeneath) {
@@ -95,18 +87,18 @@ TEST_F(GroupCacheTest, ChangeBeneathTheGroupShowsOnTheNextFrame) {
         std::function<void(GroupCacheTest&)> change;
     };
     const Case cases[] = {
-        {"position", [](GroupCacheTest& t) { t.picture->setX(300); }},
-        {"colour", [](GroupCacheTest& t) { t.veil->setFillColor({0.1f, 0.9f, 0.9f, 0.5f}); }},
-        {"alpha", [](GroupCacheTest& t) { t.veil->setAlpha(0.2f); }},
-        {"visibility", [](GroupCacheTest& t) { t.picture->setVisible(false); }},
-        {"text", [](GroupCacheTest& t) { t.label->setText("98765"); }},
-        {"nested object", [](GroupCacheTest& t) { t.inner->setRotation(60); }},
+        {"position", [](GroupCacheTest& t) { t.shapes->picture->setX(300); }},
+        {"colour", [](GroupCacheTest& t) { t.shapes->veil->setFillColor({0.1f, 0.9f, 0.9f, 0.5f}); }},
+        {"alpha", [](GroupCacheTest& t) { t.shapes->veil->setAlpha(0.2f); }},
+        {"visibility", [](GroupCacheTest& t) { t.shapes->picture->setVisible(false); }},
+        {"text", [](GroupCacheTest& t) { t.shapes->label->setText("98765"); }},
+        {"nested object", [](GroupCacheTest& t) { t.shapes->inner->setRotation(60); }},
         {"insert", [](GroupCacheTest& t) {
-             engine::Rect::create(t.nested.get(), 100, 250, 60, 30)->setFillColor({1, 1, 0, 1});
+             engine::Rect::create(t.shapes->nested.get(), 100, 250, 60, 30)->setFillColor({1, 1, 0, 1});
          }},
-        {"removal", [](GroupCacheTest& t) { t.veil->removeSelf(); }},
-        {"order", [](GroupCacheTest& t) { t.veil->toFront(); }},
-        {"path offsets", [](GroupCacheTest& t) { t.picture->pathOffsets().x1 = -20; }},
+        {"removal", [](GroupCacheTest& t) { t.shapes->veil->removeSelf(); }},
+        {"order", [](GroupCacheTest& t) { t.shapes->veil->toFront(); }},
+        {"path offsets", [](GroupCacheTest& t) { t.shapes->picture->pathOffsets().x1 = -20; }},
         {"window size", [](GroupCacheTest&) { engine::display().setPixelSize(1200, 640); }},
     };
     for (const Case& c : cases) {
@@ -140,13 +132,13 @@ TEST_F(GroupCacheTest, AdditiveChildStillAddsToWhatLiesBeneath) {
 // pixels as drawn anew.
 TEST_F(GroupCacheTest, KeptTurnedPictureLandsOnTheSamePixelsAsATurnNewlyMade) {
     layer->setCached(false);
-    picture->setRotation(33);
-    picture->setPosition(150.3f, 120.6f);
+    shapes->picture->setRotation(33);
+    shapes->picture->setPosition(150.3f, 120.6f);
     settle();
     Frame kept("turned-kept");
-    picture->setRotation(34);
+    shapes->picture->setRotation(34);
     engine::renderer().renderOffscreen();
-    picture->setRotation(33); // changed since the last frame: turned anew
+    shapes->picture->setRotation(33); // changed since the last frame: turned anew
     Frame fresh("turned-fresh");
     ASSERT_TRUE(kept.loaded() && fresh.loaded());
     EXPECT_LE(kept.largestDifference(fresh), roundingSteps);

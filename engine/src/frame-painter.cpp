@@ -1,0 +1,83 @@
+#include "frame-painter.hpp"
+
+#include "engine/display.hpp"
+
+#include <string_view>
+
+namespace engine {
+
+FramePainter::FramePainter(SDL_Renderer* sdl, std::uint64_t rendererId, bool keepsPixels)
+    : m_sdl(sdl), m_rendererId(rendererId), m_keepsPixels(keepsPixels) {
+    SDL_RendererInfo info{};
+    m_software = SDL_GetRendererInfo(sdl, &info) == 0 && info.name && std::string_view(info.name) == "software";
+}
+
+RenderContext FramePainter::context(const Display& display, float pixelScale) {
+    ++m_frames;
+    RenderContext context;
+    context.sdl = m_sdl;
+    context.rendererId = m_rendererId;
+    context.scale = display.scale() * pixelScale;
+    context.transform = {context.scale, 0, 0, context.scale, display.offsetX() * pixelScale,
+                         display.offsetY() * pixelScale};
+    context.contentToPixels = context.transform;
+    context.software = m_software;
+    context.frame = m_frames;
+    context.scaledCopies = &m_copies;
+    SDL_GetRendererOutputSize(m_sdl, &context.outputWidth, &context.outputHeight);
+    return context;
+}
+
+void FramePainter::clear(const SDL_Rect* area) {
+    SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
+    SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 255);
+    // Clearing ignores the clip rectangle.
+    if (area)
+        SDL_RenderFillRect(m_sdl, area);
+    else
+        SDL_RenderClear(m_sdl);
+}
+
+void FramePainter::drawWhole(const Display& display, float pixelScale, SDL_Surface* targetPixels) {
+    RenderContext frame = context(display, pixelScale);
+    frame.targetPixels = m_software ? targetPixels : nullptr;
+    clear(nullptr);
+    display.stageGroup()->draw(frame);
+    m_copies.sweep(m_frames);
+    m_lastKnown = false;
+    m_lastDrawnArea = {0, 0, frame.outputWidth, frame.outputHeight};
+}
+
+bool FramePainter::drawChanges(const Display& display, float pixelScale) {
+    RenderContext frame = context(display, pixelScale);
+    m_current.clear();
+    frame.recording = &m_current;
+    display.stageGroup()->draw(frame);
+
+    const SDL_Rect whole{0, 0, frame.outputWidth, frame.outputHeight};
+    SDL_Rect area = whole;
+    const bool comparable = m_lastKnown && m_lastWidth == whole.w && m_lastHeight == whole.h;
+    if (comparable) {
+        const SDL_Rect changed = changedArea(m_last, m_current);
+        if (!SDL_IntersectRect(&changed, &whole, &area)) {
+            m_copies.sweep(m_frames);
+            return false;
+        }
+        if (!m_keepsPixels) area = whole;
+    }
+    const bool partial = !SDL_RectEquals(&area, &whole);
+    if (partial) SDL_RenderSetClipRect(m_sdl, &area);
+    clear(partial ? &area : nullptr);
+    for (const DrawCommand& command : m_current)
+        if (!partial || SDL_HasIntersection(&command.bounds, &area)) issue(m_sdl, command);
+    if (partial) SDL_RenderSetClipRect(m_sdl, nullptr);
+    m_copies.sweep(m_frames);
+
+    std::swap(m_last, m_current);
+    m_lastKnown = true;
+    m_lastWidth = whole.w, m_lastHeight = whole.h;
+    m_lastDrawnArea = area;
+    return true;
+}
+
+} // namespace engine

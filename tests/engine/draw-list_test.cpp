@@ -1,0 +1,120 @@
+// A frame's drawing calls against the last frame's: the area they name must hold every pixel that can
+// come out different, and should not be much more.
+#include "draw-list.hpp"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <vector>
+
+namespace {
+
+using engine::DrawCommand;
+using engine::DrawList;
+
+SDL_FRect box(float x, float y, float w, float h) { return {x, y, w, h}; }
+constexpr SDL_Color white{255, 255, 255, 255};
+
+DrawCommand copyAt(float x, float y, float w = 10, float h = 10, SDL_Color color = white, double angle = 0) {
+    return engine::copyCommand(nullptr, nullptr, box(x, y, w, h), angle, color, SDL_BLENDMODE_BLEND);
+}
+
+bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+           inner.y + inner.h <= outer.y + outer.h;
+}
+
+// The pixels a box covers, without the margin the bounds add.
+SDL_Rect covered(float x, float y, float w, float h) {
+    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+}
+
+TEST(DrawList, ChangedAreaHoldsTheCallsThatDifferAndNothingElse) {
+    const DrawCommand background = engine::fillCommand(box(0, 0, 400, 300), {10, 20, 30, 255}, SDL_BLENDMODE_NONE);
+    const DrawCommand left = copyAt(20, 20), right = copyAt(300, 200);
+    struct Case {
+        std::string name;
+        DrawList before, after;
+        std::vector<SDL_Rect> mustHold; // empty: nothing changed
+    };
+    const std::vector<Case> cases = {
+        {"same calls", {background, left, right}, {background, left, right}, {}},
+        {"both empty", {}, {}, {}},
+        {"one moved", {background, left, right}, {background, copyAt(40, 20), right},
+         {covered(20, 20, 10, 10), covered(40, 20, 10, 10)}},
+        {"one faded", {background, left, right}, {background, copyAt(20, 20, 10, 10, {255, 255, 255, 128}), right},
+         {covered(20, 20, 10, 10)}},
+        {"one added between", {background, left, right}, {background, left, copyAt(100, 100), right},
+         {covered(100, 100, 10, 10)}},
+        {"last removed", {background, left, right}, {background, left}, {covered(300, 200, 10, 10)}},
+        {"first removed", {left, right}, {right}, {covered(20, 20, 10, 10)}},
+        {"two swapped", {background, left, right}, {background, right, left},
+         {covered(20, 20, 10, 10), covered(300, 200, 10, 10)}},
+        {"everything new", {}, {left, right}, {covered(20, 20, 10, 10), covered(300, 200, 10, 10)}},
+        {"blend changed", {background, left},
+         {background, engine::copyCommand(nullptr, nullptr, box(20, 20, 10, 10), 0, white, SDL_BLENDMODE_ADD)},
+         {covered(20, 20, 10, 10)}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const SDL_Rect area = engine::changedArea(c.before, c.after);
+        if (c.mustHold.empty()) {
+            EXPECT_EQ(area.w, 0);
+            continue;
+        }
+        SDL_Rect expected = c.mustHold.front();
+        for (const SDL_Rect& r : c.mustHold) {
+            EXPECT_TRUE(contains(area, r)) << "area " << area.x << "," << area.y << " " << area.w << "x" << area.h;
+            SDL_UnionRect(&expected, &r, &expected);
+        }
+        // No more than the changed calls, each a pixel wider all round for rounding.
+        EXPECT_LE(area.w, expected.w + 4);
+        EXPECT_LE(area.h, expected.h + 4);
+    }
+}
+
+TEST(DrawList, TurnedAndFreeShapedCallsAreBoundedByTheirCorners) {
+    // A 100-pixel square turned by 45 degrees about its centre (150, 150) reaches 70.7 pixels out.
+    const DrawCommand turned = copyAt(100, 100, 100, 100, white, 45);
+    EXPECT_TRUE(contains(turned.bounds, covered(80, 80, 140, 140)));
+    EXPECT_LE(turned.bounds.w, 146);
+
+    std::array<SDL_Vertex, 4> corners{};
+    const SDL_FPoint at[4] = {{10.5f, 40}, {30, 90.25f}, {70, 60}, {50, 5}};
+    for (int i = 0; i < 4; ++i) corners[i].position = at[i];
+    const DrawCommand quad = engine::geometryCommand(nullptr, corners, SDL_BLENDMODE_BLEND);
+    EXPECT_TRUE(contains(quad.bounds, {10, 5, 60, 86}));
+
+    // A moved corner is a different call.
+    std::array<SDL_Vertex, 4> moved = corners;
+    moved[2].position.x += 0.5f;
+    EXPECT_FALSE(quad.sameAs(engine::geometryCommand(nullptr, moved, SDL_BLENDMODE_BLEND)));
+    EXPECT_TRUE(quad.sameAs(engine::geometryCommand(nullptr, corners, SDL_BLENDMODE_BLEND)));
+}
+
+// Two textures are two pictures even where one takes the other's place, and a texture whose pixels
+// were written anew is a new picture.
+TEST(DrawList, TexturesAreToldApartBySerialNotByAddress) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    SDL_Texture* first = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 8, 8);
+    SDL_Texture* second = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 8, 8);
+    const std::uint64_t firstSerial = engine::textureSerial(first);
+    EXPECT_NE(firstSerial, 0u);
+    EXPECT_EQ(engine::textureSerial(first), firstSerial);
+    EXPECT_NE(engine::textureSerial(second), firstSerial);
+
+    const DrawCommand drawn = engine::copyCommand(first, nullptr, box(0, 0, 8, 8), 0, white, SDL_BLENDMODE_BLEND);
+    EXPECT_FALSE(drawn.sameAs(engine::copyCommand(second, nullptr, box(0, 0, 8, 8), 0, white, SDL_BLENDMODE_BLEND)));
+    engine::renewTextureSerial(first);
+    EXPECT_FALSE(drawn.sameAs(engine::copyCommand(first, nullptr, box(0, 0, 8, 8), 0, white, SDL_BLENDMODE_BLEND)));
+
+    // Freed, and a texture made in its place: whatever address it gets, it has a serial of its own.
+    SDL_DestroyTexture(first);
+    SDL_Texture* third = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 8, 8);
+    EXPECT_NE(engine::textureSerial(third), drawn.textureSerial);
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
+} // namespace

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "engine/display.hpp"
+
+#include <memory>
+
+namespace testing_support {
+
+// A little of everything a screen draws, for tests of how frames are drawn: a half-transparent veil,
+// a faded picture (test/checker.png), a text and a nested group holding a turned, half-transparent
+// square. Content units: the veil's centre is (200, 150), the picture's (120, 100).
+struct SampleShapes {
+    std::shared_ptr<engine::Rect> veil, inner;
+    std::shared_ptr<engine::Image> picture;
+    std::shared_ptr<engine::Text> label;
+    std::shared_ptr<engine::Group> nested;
+
+    explicit SampleShapes(engine::Group* parent);
+};
+
+} // namespace testing_support
