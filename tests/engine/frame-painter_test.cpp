@@ -11,8 +11,6 @@
 #include <string>
 #include <vector>
 
-using testing_support::HeadlessTest;
-
 namespace {
 
 // A software renderer on its own surface, known to the engine as a live renderer.
@@ -57,18 +55,11 @@ public:
     engine::FramePainter painter;
 };
 
-class FramePainterTest : public HeadlessTest {
+class FramePainterTest : public testing_support::SampleStageTest {
 protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = 960;
-        options.windowHeight = 640;
-    }
-
     // A floor, the sample shapes, and pictures turned and adding light.
     void SetUp() override {
-        HeadlessTest::SetUp();
-        auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);
-        floor->setFillColor({0.1f, 0.2f, 0.6f, 1});
+        SampleStageTest::SetUp();
         shapes.emplace(engine::stage());
         turned = engine::Image::create(engine::stage(), "test/checker.png", 48, 48);
         turned->setPosition(380, 90);
@@ -81,7 +72,7 @@ protected:
     void TearDown() override {
         shapes.reset();
         turned.reset(), glow.reset();
-        HeadlessTest::TearDown();
+        SampleStageTest::TearDown();
     }
 
     int width() const { return engine::display().pixelWidth(); }

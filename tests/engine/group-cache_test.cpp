@@ -10,8 +10,6 @@
 #include <optional>
 #include <string>
 
-using testing_support::HeadlessTest;
-
 namespace {
 
 // A software frame of the whole window, through its PNG.
@@ -32,19 +30,12 @@ private:
 // step or two; anything stale is off by far more.
 constexpr int roundingSteps = 3;
 
-class GroupCacheTest : public HeadlessTest {
+class GroupCacheTest : public testing_support::SampleStageTest {
 protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = 960;
-        options.windowHeight = 640;
-    }
-
     // A floor beneath the group, and in the cached group half-transparent shapes, a picture, a text
     // and a nested group.
     void SetUp() override {
-        HeadlessTest::SetUp();
-        auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);
-        floor->setFillColor({0.1f, 0.2f, 0.6f, 1});
+        SampleStageTest::SetUp();
         layer = engine::Group::create(engine::stage());
         layer->setCached(true);
         shapes.emplace(layer.get());
@@ -53,7 +44,7 @@ protected:
     void TearDown() override {
         layer.reset();
         shapes.reset();
-        HeadlessTest::TearDown();
+        SampleStageTest::TearDown();
     }
 
     // Draws frames until the group draws from its picture.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/display.hpp"
+#include "support/headless.hpp"
 
 #include <memory>
 
@@ -16,6 +17,13 @@ struct SampleShapes {
     std::shared_ptr<engine::Group> nested;
 
     explicit SampleShapes(engine::Group* parent);
+};
+
+// A 960 x 640 window (2 pixels a unit) whose content area is covered by an opaque floor.
+class SampleStageTest : public HeadlessTest {
+protected:
+    void adjust(engine::RuntimeOptions& options) override;
+    void SetUp() override;
 };
 
 } // namespace testing_support
