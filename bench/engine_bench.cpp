@@ -33,12 +33,15 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 namespace {
@@ -118,9 +121,10 @@ private:
     std::filesystem::path m_path;
 };
 
-engine::RuntimeOptions gameOptions(int width, int height, const std::filesystem::path& dataDir) {
+engine::RuntimeOptions gameOptions(int width, int height, const std::filesystem::path& dataDir,
+                                   bool headless = true) {
     engine::RuntimeOptions options = config::runtimeOptions();
-    options.headless = true;
+    options.headless = headless;
     options.windowWidth = width;
     options.windowHeight = height;
     options.resourceDir = QUILLBERY_BENCH_RESOURCES;
@@ -140,12 +144,12 @@ void resetGameRecords() {
     resetGameConfig();
 }
 
-// A whole game in a headless runtime, started as main() starts it.
+// A whole game in a headless runtime (or a window), started as main() starts it.
 class GameRun {
 public:
-    GameRun(int width, int height, std::function<void(engine::RecordStore&)> prepareData = {}) {
+    GameRun(int width, int height, std::function<void(engine::RecordStore&)> prepareData = {}, bool headless = true) {
         resetGameRecords();
-        m_runtime = std::make_unique<engine::Runtime>(gameOptions(width, height, m_data.path()));
+        m_runtime = std::make_unique<engine::Runtime>(gameOptions(width, height, m_data.path(), headless));
         if (prepareData) prepareData(engine::recordStore());
         startup::run();
     }
@@ -488,6 +492,81 @@ void emptySdlStartup(benchmark::State& state) {
     }
 }
 BENCHMARK(emptySdlStartup)->Unit(benchmark::kMillisecond);
+
+// --- a real window -----------------------------------------------------------------
+
+// Processor time the whole process (every thread, a GL rasteriser's too) spent while `run` ran, in
+// cores: seconds of processor per second of wall clock.
+double coresWhile(const std::function<void()>& run) {
+    timespec cpuStart{}, cpuEnd{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
+    const auto wallStart = Clock::now();
+    run();
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
+    const double cpu = (cpuEnd.tv_sec - cpuStart.tv_sec) + (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
+    return cpu / std::max(1e-9, millisecondsSince(wallStart) / 1000);
+}
+
+constexpr double windowSeconds = 5;
+
+// The floor of a window: SDL's accelerated renderer, showing frames of a clear and one rectangle at
+// the display's pace. Nothing when no window can be opened.
+std::optional<double> windowFloorCores(int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::nullopt;
+    // Off a display SDL may open windows nobody sees, shown as fast as they are drawn.
+    const std::string_view video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (video != "x11" && video != "wayland") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return std::nullopt;
+    }
+    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+    SDL_Renderer* renderer =
+        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
+    std::optional<double> cores;
+    if (renderer) {
+        auto frames = [&](double seconds) {
+            const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+            while (Clock::now() < end) {
+                SDL_Event event;
+                while (SDL_PollEvent(&event)) {
+                }
+                SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+                SDL_RenderClear(renderer);
+                SDL_SetRenderDrawColor(renderer, 200, 120, 40, 255);
+                const SDL_Rect rect{width / 4, height / 4, width / 2, height / 2};
+                SDL_RenderFillRect(renderer, &rect);
+                SDL_RenderPresent(renderer);
+            }
+        };
+        frames(1);
+        cores = coresWhile([&] { frames(windowSeconds); });
+        SDL_DestroyRenderer(renderer);
+    }
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return cores;
+}
+
+// The menu in a real window, as a player leaves it open: processor use against the window floor.
+// Run under a display (xvfb-run on a machine without one); skipped where no window opens.
+void windowMenuCores(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    const auto floorCores = windowFloorCores(width, height);
+    if (!floorCores) {
+        state.SkipWithError("no window can be opened here (run under a display, such as xvfb-run)");
+        return;
+    }
+    double cores = 0;
+    for (auto _ : state) {
+        GameRun run(width, height, {}, false);
+        run.runtime().run(2000); // past the menu's opening animations
+        cores = coresWhile([&] { run.runtime().run(2000 + windowSeconds * 1000); });
+    }
+    state.counters["cores"] = cores;
+    state.counters["floor_cores"] = *floorCores;
+    state.counters["x_floor"] = *floorCores > 0 ? cores / *floorCores : 0;
+}
+BENCHMARK(windowMenuCores)->Args({1440, 960})->ArgNames({"w", "h"})->Iterations(1)->Unit(benchmark::kSecond);
 
 // --- engine --------------------------------------------------------------------------
 
