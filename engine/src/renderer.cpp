@@ -632,6 +632,43 @@ void RenderContext::blendBands(SDL_Surface* source, const Bands& bands, const SD
 
 namespace {
 
+// The four pixels around a point, weighed by its place between them in 256ths (fx across, fy down),
+// each channel apart: rows first, then between the rows, rounded down.
+inline Uint32 bilinear(Uint32 p00, Uint32 p01, Uint32 p10, Uint32 p11, Uint32 fx, Uint32 fy) {
+#if defined(__SSE2__)
+    // 16-bit lanes: the upper row's channels, then the lower row's, for the left and the right pixels.
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i left = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p00)),
+                                                              _mm_cvtsi32_si128(static_cast<int>(p10))),
+                                           zero);
+    const __m128i right = _mm_unpacklo_epi8(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(p01)),
+                                                               _mm_cvtsi32_si128(static_cast<int>(p11))),
+                                            zero);
+    // Across: at most 255 * 256, which a 16-bit lane holds unsigned.
+    const __m128i across = _mm_add_epi16(_mm_mullo_epi16(left, _mm_set1_epi16(static_cast<short>(256 - fx))),
+                                         _mm_mullo_epi16(right, _mm_set1_epi16(static_cast<short>(fx))));
+    // Down: the rows weighed in 32 bits, from the low and high halves of the 16-bit products.
+    const __m128i weights = _mm_setr_epi16(static_cast<short>(256 - fy), static_cast<short>(256 - fy),
+                                           static_cast<short>(256 - fy), static_cast<short>(256 - fy),
+                                           static_cast<short>(fy), static_cast<short>(fy), static_cast<short>(fy),
+                                           static_cast<short>(fy));
+    const __m128i low = _mm_mullo_epi16(across, weights), high = _mm_mulhi_epu16(across, weights);
+    const __m128i sum = _mm_add_epi32(_mm_unpacklo_epi16(low, high), _mm_unpackhi_epi16(low, high));
+    const __m128i channels = _mm_srli_epi32(sum, 16); // each at most 255
+    const __m128i words = _mm_packs_epi32(channels, zero);
+    return static_cast<Uint32>(_mm_cvtsi128_si32(_mm_packus_epi16(words, zero)));
+#else
+    Uint32 out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        const Uint32 c00 = (p00 >> shift) & 0xff, c01 = (p01 >> shift) & 0xff;
+        const Uint32 c10 = (p10 >> shift) & 0xff, c11 = (p11 >> shift) & 0xff;
+        const Uint32 upper = c00 * (256 - fx) + c01 * fx, lower = c10 * (256 - fx) + c11 * fx;
+        out |= ((upper * (256 - fy) + lower * fy) >> 16) << shift;
+    }
+    return out;
+#endif
+}
+
 // A picture turned by `degrees` clockwise about the point (centerX, centerY) of a target, sampled
 // bilinearly from its straight colours and alpha alike (as SDL's smooth turn does), row by row.
 class TurnedPicture {
@@ -676,15 +713,7 @@ public:
                 reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m_source->pixels) + sy * m_source->pitch);
             const int nextX = sx + 1 < w ? 1 : 0, nextY = sy + 1 < h ? m_source->pitch / 4 : 0;
             const Uint32 p00 = row[sx], p01 = row[sx + nextX], p10 = row[sx + nextY], p11 = row[sx + nextY + nextX];
-            Uint32 out4 = 0;
-            if ((p00 | p01 | p10 | p11) >> 24)
-                for (int shift = 0; shift < 32; shift += 8) {
-                    const Uint32 c00 = (p00 >> shift) & 0xff, c01 = (p01 >> shift) & 0xff;
-                    const Uint32 c10 = (p10 >> shift) & 0xff, c11 = (p11 >> shift) & 0xff;
-                    const Uint32 upper = c00 * (256 - fx) + c01 * fx, lower = c10 * (256 - fx) + c11 * fx;
-                    out4 |= ((upper * (256 - fy) + lower * fy) >> 16) << shift;
-                }
-            out[x - boxLeft] = out4;
+            out[x - boxLeft] = (p00 | p01 | p10 | p11) >> 24 ? bilinear(p00, p01, p10, p11, fx, fy) : 0;
         }
         return {left, std::max(left, right)};
     }
