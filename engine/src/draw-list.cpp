@@ -30,9 +30,15 @@ SDL_Rect pointsAround(const SDL_FPoint* points, int count) {
     return pixelsAround(minX, minY, maxX, maxY);
 }
 
-bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-bool sameRect(const SDL_FRect& a, const SDL_FRect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
-bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool sameRect(const SDL_FRect& a, const SDL_FRect& b) {
+    return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
+}
+bool sameColor(const SDL_Color& a, const SDL_Color& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
 bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
     return a.position.x == b.position.x && a.position.y == b.position.y && sameColor(a.color, b.color) &&
            a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
@@ -59,7 +65,8 @@ bool DrawCommand::sameAs(const DrawCommand& other) const {
                sameRect(box, other.box) && angle == other.angle;
     case Kind::geometry:
         return std::equal(vertices.begin(), vertices.end(), other.vertices.begin(), sameVertex);
-    case Kind::fill: return sameRect(box, other.box);
+    case Kind::fill:
+        return sameRect(box, other.box);
     }
     return false;
 }
@@ -76,7 +83,8 @@ std::uint64_t textureSerial(SDL_Texture* texture) {
 }
 
 void renewTextureSerial(SDL_Texture* texture) {
-    if (texture) SDL_SetTextureUserData(texture, reinterpret_cast<void*>(static_cast<std::uintptr_t>(++lastSerial)));
+    if (texture)
+        SDL_SetTextureUserData(texture, reinterpret_cast<void*>(static_cast<std::uintptr_t>(++lastSerial)));
 }
 
 DrawCommand copyCommand(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& box, double angle,
@@ -100,13 +108,15 @@ DrawCommand copyCommand(SDL_Texture* texture, const SDL_Rect* source, const SDL_
         SDL_FPoint corners[4];
         const float dx[4] = {-box.w / 2, -box.w / 2, box.w / 2, box.w / 2};
         const float dy[4] = {-box.h / 2, box.h / 2, box.h / 2, -box.h / 2};
-        for (int i = 0; i < 4; ++i) corners[i] = {centerX + dx[i] * c - dy[i] * s, centerY + dx[i] * s + dy[i] * c};
+        for (int i = 0; i < 4; ++i)
+            corners[i] = {centerX + dx[i] * c - dy[i] * s, centerY + dx[i] * s + dy[i] * c};
         command.bounds = pointsAround(corners, 4);
     }
     return command;
 }
 
-DrawCommand geometryCommand(SDL_Texture* texture, const std::array<SDL_Vertex, 4>& vertices, SDL_BlendMode blend) {
+DrawCommand geometryCommand(SDL_Texture* texture, const std::array<SDL_Vertex, 4>& vertices,
+                            SDL_BlendMode blend) {
     DrawCommand command;
     command.kind = DrawCommand::Kind::geometry;
     command.texture = texture;
@@ -114,7 +124,8 @@ DrawCommand geometryCommand(SDL_Texture* texture, const std::array<SDL_Vertex, 4
     command.vertices = vertices;
     command.blend = blend;
     SDL_FPoint corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = vertices[i].position;
+    for (int i = 0; i < 4; ++i)
+        corners[i] = vertices[i].position;
     command.bounds = pointsAround(corners, 4);
     return command;
 }
@@ -139,7 +150,8 @@ void issue(SDL_Renderer* sdl, const DrawCommand& command) {
         if (command.angle == 0)
             SDL_RenderCopyF(sdl, command.texture, source, &command.box);
         else
-            SDL_RenderCopyExF(sdl, command.texture, source, &command.box, command.angle, nullptr, SDL_FLIP_NONE);
+            SDL_RenderCopyExF(sdl, command.texture, source, &command.box, command.angle, nullptr,
+                              SDL_FLIP_NONE);
         return;
     }
     case DrawCommand::Kind::geometry: {
@@ -161,12 +173,16 @@ void issue(SDL_Renderer* sdl, const DrawCommand& command) {
 SDL_Rect changedArea(const DrawList& before, const DrawList& after) {
     const std::size_t shorter = std::min(before.size(), after.size());
     std::size_t common = 0;
-    while (common < shorter && before[common].sameAs(after[common])) ++common;
+    while (common < shorter && before[common].sameAs(after[common]))
+        ++common;
     std::size_t tail = 0;
-    while (tail < shorter - common && before[before.size() - 1 - tail].sameAs(after[after.size() - 1 - tail])) ++tail;
+    while (tail < shorter - common && before[before.size() - 1 - tail].sameAs(after[after.size() - 1 - tail]))
+        ++tail;
     SDL_Rect area{0, 0, 0, 0};
-    for (std::size_t i = common; i < before.size() - tail; ++i) unite(area, before[i].bounds);
-    for (std::size_t i = common; i < after.size() - tail; ++i) unite(area, after[i].bounds);
+    for (std::size_t i = common; i < before.size() - tail; ++i)
+        unite(area, before[i].bounds);
+    for (std::size_t i = common; i < after.size() - tail; ++i)
+        unite(area, after[i].bounds);
     return area;
 }
 

@@ -48,7 +48,8 @@ void renewTextureSerial(SDL_Texture* texture);
 // Commands for a textured copy, a textured quad and a filled rectangle, with their bounds.
 DrawCommand copyCommand(SDL_Texture* texture, const SDL_Rect* source, const SDL_FRect& box, double angle,
                         SDL_Color color, SDL_BlendMode blend);
-DrawCommand geometryCommand(SDL_Texture* texture, const std::array<SDL_Vertex, 4>& vertices, SDL_BlendMode blend);
+DrawCommand geometryCommand(SDL_Texture* texture, const std::array<SDL_Vertex, 4>& vertices,
+                            SDL_BlendMode blend);
 DrawCommand fillCommand(const SDL_FRect& box, SDL_Color color, SDL_BlendMode blend);
 
 // Issues the call on the renderer's current target.

@@ -9,7 +9,8 @@ namespace engine {
 FramePainter::FramePainter(SDL_Renderer* sdl, std::uint64_t rendererId, bool keepsPixels)
     : m_sdl(sdl), m_rendererId(rendererId), m_keepsPixels(keepsPixels) {
     SDL_RendererInfo info{};
-    m_software = SDL_GetRendererInfo(sdl, &info) == 0 && info.name && std::string_view(info.name) == "software";
+    m_software =
+        SDL_GetRendererInfo(sdl, &info) == 0 && info.name && std::string_view(info.name) == "software";
 }
 
 RenderContext FramePainter::context(const Display& display, float pixelScale) {
@@ -18,8 +19,8 @@ RenderContext FramePainter::context(const Display& display, float pixelScale) {
     context.sdl = m_sdl;
     context.rendererId = m_rendererId;
     context.scale = display.scale() * pixelScale;
-    context.transform = {context.scale, 0, 0, context.scale, display.offsetX() * pixelScale,
-                         display.offsetY() * pixelScale};
+    context.transform = {
+        context.scale, 0, 0, context.scale, display.offsetX() * pixelScale, display.offsetY() * pixelScale};
     context.contentToPixels = context.transform;
     context.software = m_software;
     context.frame = m_frames;

@@ -165,9 +165,11 @@ void Runtime::run(std::optional<double> untilMs) {
             owed -= frameDuration();
             stepped = true;
         }
+        // A frame left unchanged is not shown again, so nothing waits for the display: the loop sleeps
+        // until the next frame is due.
         if (stepped)
             m_renderer->present();
-        else // until the next frame is due (a frame left unchanged is not shown again, so nothing waits on the display)
+        else
             SDL_Delay(static_cast<Uint32>(std::max(1.0, frameDuration() - owed)));
     }
 }

@@ -11,7 +11,9 @@ namespace {
 using engine::DrawCommand;
 using engine::DrawList;
 
-SDL_FRect box(float x, float y, float w, float h) { return {x, y, w, h}; }
+SDL_FRect box(float x, float y, float w, float h) {
+    return {x, y, w, h};
+}
 constexpr SDL_Color white{255, 255, 255, 255};
 
 DrawCommand copyAt(float x, float y, float w = 10, float h = 10, SDL_Color color = white, double angle = 0) {
@@ -29,7 +31,8 @@ SDL_Rect covered(float x, float y, float w, float h) {
 }
 
 TEST(DrawList, ChangedAreaHoldsTheCallsThatDifferAndNothingElse) {
-    const DrawCommand background = engine::fillCommand(box(0, 0, 400, 300), {10, 20, 30, 255}, SDL_BLENDMODE_NONE);
+    const DrawCommand background =
+        engine::fillCommand(box(0, 0, 400, 300), {10, 20, 30, 255}, SDL_BLENDMODE_NONE);
     const DrawCommand left = copyAt(20, 20), right = copyAt(300, 200);
     struct Case {
         std::string name;
@@ -39,19 +42,29 @@ TEST(DrawList, ChangedAreaHoldsTheCallsThatDifferAndNothingElse) {
     const std::vector<Case> cases = {
         {"same calls", {background, left, right}, {background, left, right}, {}},
         {"both empty", {}, {}, {}},
-        {"one moved", {background, left, right}, {background, copyAt(40, 20), right},
+        {"one moved",
+         {background, left, right},
+         {background, copyAt(40, 20), right},
          {covered(20, 20, 10, 10), covered(40, 20, 10, 10)}},
-        {"one faded", {background, left, right}, {background, copyAt(20, 20, 10, 10, {255, 255, 255, 128}), right},
+        {"one faded",
+         {background, left, right},
+         {background, copyAt(20, 20, 10, 10, {255, 255, 255, 128}), right},
          {covered(20, 20, 10, 10)}},
-        {"one added between", {background, left, right}, {background, left, copyAt(100, 100), right},
+        {"one added between",
+         {background, left, right},
+         {background, left, copyAt(100, 100), right},
          {covered(100, 100, 10, 10)}},
         {"last removed", {background, left, right}, {background, left}, {covered(300, 200, 10, 10)}},
         {"first removed", {left, right}, {right}, {covered(20, 20, 10, 10)}},
-        {"two swapped", {background, left, right}, {background, right, left},
+        {"two swapped",
+         {background, left, right},
+         {background, right, left},
          {covered(20, 20, 10, 10), covered(300, 200, 10, 10)}},
         {"everything new", {}, {left, right}, {covered(20, 20, 10, 10), covered(300, 200, 10, 10)}},
-        {"blend changed", {background, left},
-         {background, engine::copyCommand(nullptr, nullptr, box(20, 20, 10, 10), 0, white, SDL_BLENDMODE_ADD)},
+        {"blend changed",
+         {background, left},
+         {background,
+          engine::copyCommand(nullptr, nullptr, box(20, 20, 10, 10), 0, white, SDL_BLENDMODE_ADD)},
          {covered(20, 20, 10, 10)}},
     };
     for (const Case& c : cases) {
@@ -63,7 +76,8 @@ TEST(DrawList, ChangedAreaHoldsTheCallsThatDifferAndNothingElse) {
         }
         SDL_Rect expected = c.mustHold.front();
         for (const SDL_Rect& r : c.mustHold) {
-            EXPECT_TRUE(contains(area, r)) << "area " << area.x << "," << area.y << " " << area.w << "x" << area.h;
+            EXPECT_TRUE(contains(area, r))
+                << "area " << area.x << "," << area.y << " " << area.w << "x" << area.h;
             SDL_UnionRect(&expected, &r, &expected);
         }
         // No more than the changed calls, each a pixel wider all round for rounding.
@@ -80,7 +94,8 @@ TEST(DrawList, TurnedAndFreeShapedCallsAreBoundedByTheirCorners) {
 
     std::array<SDL_Vertex, 4> corners{};
     const SDL_FPoint at[4] = {{10.5f, 40}, {30, 90.25f}, {70, 60}, {50, 5}};
-    for (int i = 0; i < 4; ++i) corners[i].position = at[i];
+    for (int i = 0; i < 4; ++i)
+        corners[i].position = at[i];
     const DrawCommand quad = engine::geometryCommand(nullptr, corners, SDL_BLENDMODE_BLEND);
     EXPECT_TRUE(contains(quad.bounds, {10, 5, 60, 86}));
 
@@ -104,10 +119,13 @@ TEST(DrawList, TexturesAreToldApartBySerialNotByAddress) {
     EXPECT_EQ(engine::textureSerial(first), firstSerial);
     EXPECT_NE(engine::textureSerial(second), firstSerial);
 
-    const DrawCommand drawn = engine::copyCommand(first, nullptr, box(0, 0, 8, 8), 0, white, SDL_BLENDMODE_BLEND);
-    EXPECT_FALSE(drawn.sameAs(engine::copyCommand(second, nullptr, box(0, 0, 8, 8), 0, white, SDL_BLENDMODE_BLEND)));
+    const DrawCommand drawn =
+        engine::copyCommand(first, nullptr, box(0, 0, 8, 8), 0, white, SDL_BLENDMODE_BLEND);
+    EXPECT_FALSE(
+        drawn.sameAs(engine::copyCommand(second, nullptr, box(0, 0, 8, 8), 0, white, SDL_BLENDMODE_BLEND)));
     engine::renewTextureSerial(first);
-    EXPECT_FALSE(drawn.sameAs(engine::copyCommand(first, nullptr, box(0, 0, 8, 8), 0, white, SDL_BLENDMODE_BLEND)));
+    EXPECT_FALSE(
+        drawn.sameAs(engine::copyCommand(first, nullptr, box(0, 0, 8, 8), 0, white, SDL_BLENDMODE_BLEND)));
 
     // Freed, and a texture made in its place: whatever address it gets, it has a serial of its own.
     SDL_DestroyTexture(first);

@@ -35,11 +35,13 @@ public:
         SDL_Rect within = whole;
         if (area && !SDL_IntersectRect(&*area, &whole, &within)) return "";
         for (int y = within.y; y < within.y + within.h; ++y) {
-            const auto* a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch);
-            const auto* b = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(other.m_surface->pixels) +
-                                                             y * other.m_surface->pitch);
+            const auto* a = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m_surface->pixels) +
+                                                            y * m_surface->pitch);
+            const auto* b = reinterpret_cast<const Uint32*>(
+                static_cast<const Uint8*>(other.m_surface->pixels) + y * other.m_surface->pitch);
             for (int x = within.x; x < within.x + within.w; ++x)
-                if ((a[x] & 0xffffff) != (b[x] & 0xffffff)) return std::to_string(x) + "," + std::to_string(y);
+                if ((a[x] & 0xffffff) != (b[x] & 0xffffff))
+                    return std::to_string(x) + "," + std::to_string(y);
         }
         return "";
     }
@@ -93,19 +95,24 @@ TEST_F(FramePainterTest, FramesDrawnWhereTheyChangedEndAsWholeFramesDo) {
     const std::vector<Change> changes_ = {
         {"a picture moved", [&] { shapes->picture->setPosition(140, 120); }},
         {"a picture faded", [&] { shapes->picture->setAlpha(0.4f); }},
-        {"a veil recoloured", [&] { shapes->veil->setFillColor({0.1f, 0.9f, 0.1f, 0.3f}); }},
+        {"a veil recoloured",
+         [&] {
+             shapes->veil->setFillColor({0.1f, 0.9f, 0.1f, 0.3f});
+         }},
         {"a picture turned further", [&] { turned->setRotation(75); }},
         {"light moved over the veil", [&] { glow->setPosition(250, 200); }},
         {"a text changed", [&] { shapes->label->setText("98765"); }},
         {"a group moved", [&] { shapes->nested->setPosition(-200, 100); }},
         {"an object hidden", [&] { shapes->veil->setVisible(false); }},
         {"an object removed", [&] { shapes->picture->removeSelf(); }},
-        {"an object added beneath others", [&] {
+        {"an object added beneath others",
+         [&] {
              auto added = engine::Rect::create(engine::stage(), 100, 250, 120, 60);
              added->setFillColor({1, 1, 0, 1});
              engine::stage()->insert(2, added);
          }},
-        {"two far apart at once", [&] {
+        {"two far apart at once",
+         [&] {
              shapes->inner->setFillColor({1, 0, 0, 1});
              turned->setPosition(60, 40);
          }},
@@ -160,7 +167,8 @@ TEST_F(FramePainterTest, AFrameWithoutChangesDrawsNothing) {
 
 // Where the target keeps nothing, or what it holds is no longer known, a changed frame is drawn whole.
 TEST_F(FramePainterTest, FrameIsDrawnWholeWhereThePixelsWereNotKept) {
-    Target keepsNothing(width(), height(), false), forgets(width(), height(), true), whole(width(), height(), false);
+    Target keepsNothing(width(), height(), false), forgets(width(), height(), true),
+        whole(width(), height(), false);
     keepsNothing.painter.drawChanges(engine::display(), 1);
     forgets.painter.drawChanges(engine::display(), 1);
     shapes->picture->setPosition(150, 110);
