@@ -92,8 +92,6 @@ std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path
     return size;
 }
 
-} // namespace
-
 // Whether a window renderer's back buffer still holds the frame last shown when the next one begins.
 // SDL promises nothing of the kind. Mesa's software rasterisers on X11 copy the back buffer to the
 // window and leave it as it was; they are also where every pixel drawn costs the processor. Elsewhere
@@ -111,6 +109,8 @@ bool keepsBackBuffer(SDL_Renderer* renderer) {
     const std::string_view mesa = rasteriser;
     return mesa.starts_with("llvmpipe") || mesa.starts_with("softpipe");
 }
+
+} // namespace
 
 std::uint64_t registerRenderer() {
     static std::uint64_t next = 1;
