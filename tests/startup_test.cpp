@@ -310,13 +310,7 @@ struct ScreenCase {
     const char* line;
 };
 
-class StartupScreenTest : public StartupTest, public ::testing::WithParamInterface<ScreenCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class StartupScreenTest : public testing_support::PerWindowShape<StartupTest, ScreenCase> {};
 
 TEST_P(StartupScreenTest, ScaleFactorIsPixelsPerVisibleUnit) {
     startup::run();

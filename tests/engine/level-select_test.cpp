@@ -222,13 +222,7 @@ TEST_F(LevelSelectTest, FirstRunOpensOnlyLevelOneWithThreeFaintStars) {
 }
 
 // 1920 x 1080: the visible area is 568.9 units wide, from -44.4 to 524.4.
-class LevelSelectWideTest : public LevelSelectTest {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = 1920;
-        options.windowHeight = 1080;
-    }
-};
+class LevelSelectWideTest : public testing_support::AtWindowShape<LevelSelectTest, 1920, 1080> {};
 
 TEST_F(LevelSelectWideTest, PagesLieOneVisibleWidthApartAroundTheContentCentre) {
     openGrid();

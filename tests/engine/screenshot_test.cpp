@@ -31,13 +31,7 @@ void expectNear(Pixel actual, Pixel expected, const char* where, int tolerance =
 
 // A 16:9 window: 1920 x 1080 pixels show 568.9 x 320 content units at scale 3.375, the content area
 // centred with 156 pixels of visible area on either side.
-class ScreenshotTest : public HeadlessTest {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = 1920;
-        options.windowHeight = 1080;
-    }
-};
+class ScreenshotTest : public testing_support::AtWindowShape<HeadlessTest, 1920, 1080> {};
 
 TEST_F(ScreenshotTest, LetterBoxedSceneWithImageTintAdditiveAndText) {
     auto* stage = engine::stage();
@@ -128,13 +122,7 @@ TEST_F(ScreenshotTest, AdditivePictureCoversItsWholeBox) {
 // On the software target an upright picture that blends is blended by the engine's own loop: tinted,
 // faded and soft-edged, at its own size, added or laid over, it gives SDL's blit pixel for pixel, and
 // where it reaches past the window's edges it is cut off there.
-class BlendAtScaleOneTest : public HeadlessTest {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = 480;
-        options.windowHeight = 320;
-    }
-};
+class BlendAtScaleOneTest : public testing_support::AtWindowShape<HeadlessTest, 480, 320> {};
 
 TEST_F(BlendAtScaleOneTest, TintedSoftPictureBlendsAsSdlBlendsIt) {
     ASSERT_FLOAT_EQ(engine::display().scale(), 1);

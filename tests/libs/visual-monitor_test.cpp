@@ -65,13 +65,7 @@ struct WindowCase {
     float visibleTop;
 };
 
-class MonitorLayoutTest : public MonitorTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class MonitorLayoutTest : public testing_support::PerWindowShape<MonitorTest, WindowCase> {};
 
 TEST_P(MonitorLayoutTest, DarkBarAcrossTheTopOfTheVisibleAreaWithCentredWhiteText) {
     auto bar = visualMonitor::create();

@@ -148,13 +148,8 @@ void PrintTo(const ShotCase& shape, std::ostream* out) {
 }
 
 // Games played by hand in process, stopped where a picture shows the most of the field.
-class PlayPictures : public PlayScreenTest, public ::testing::WithParamInterface<ShotCase> {
+class PlayPictures : public testing_support::PerWindowShape<PlayScreenTest, ShotCase> {
 protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-
     std::filesystem::path shoot(const std::string& what) {
         const auto file = shotFolder() / (what + "-" + std::to_string(GetParam().width) + "x" +
                                           std::to_string(GetParam().height) + ".png");

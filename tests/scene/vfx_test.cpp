@@ -354,13 +354,7 @@ TEST_F(VfxTest, ShakeStopsQuietlyWhenItsObjectIsRemovedOrDestroyed) {
 
 // ---- screenFlash, fadeOut, fadeIn ------------------------------------------------------------------
 
-class WideScreenVfxTest : public VfxTest {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = 1920;
-        options.windowHeight = 1080;
-    }
-};
+class WideScreenVfxTest : public testing_support::AtWindowShape<VfxTest, 1920, 1080> {};
 
 TEST_F(WideScreenVfxTest, ScreenFlashWithoutArgumentsIsAWhiteAdditiveFlashOverTheVisibleArea) {
     auto underneath = rect();

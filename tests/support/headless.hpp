@@ -92,4 +92,27 @@ private:
     std::unique_ptr<engine::Runtime> m_runtime;
 };
 
+// `Base` started at each window shape of the test's parameter table: any case with the window's
+// `width` and `height` in pixels.
+template <typename Base, typename Case>
+class PerWindowShape : public Base, public ::testing::WithParamInterface<Case> {
+protected:
+    void adjust(engine::RuntimeOptions& options) override {
+        Base::adjust(options);
+        options.windowWidth = this->GetParam().width;
+        options.windowHeight = this->GetParam().height;
+    }
+};
+
+// `Base` started at one window shape, in pixels.
+template <typename Base, int width, int height>
+class AtWindowShape : public Base {
+protected:
+    void adjust(engine::RuntimeOptions& options) override {
+        Base::adjust(options);
+        options.windowWidth = width;
+        options.windowHeight = height;
+    }
+};
+
 } // namespace testing_support

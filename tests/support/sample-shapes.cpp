@@ -15,11 +15,6 @@ SampleShapes::SampleShapes(engine::Group* parent) {
     inner->setRotation(20);
 }
 
-void SampleStageTest::adjust(engine::RuntimeOptions& options) {
-    options.windowWidth = 960;
-    options.windowHeight = 640;
-}
-
 void SampleStageTest::SetUp() {
     HeadlessTest::SetUp();
     auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);

@@ -20,9 +20,8 @@ struct SampleShapes {
 };
 
 // A 960 x 640 window (2 pixels a unit) whose content area is covered by an opaque floor.
-class SampleStageTest : public HeadlessTest {
+class SampleStageTest : public AtWindowShape<HeadlessTest, 960, 640> {
 protected:
-    void adjust(engine::RuntimeOptions& options) override;
     void SetUp() override;
 };
 

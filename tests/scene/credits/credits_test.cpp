@@ -88,13 +88,7 @@ struct WindowCase {
     int width, height;
 };
 
-class CreditsLayoutTest : public CreditsTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class CreditsLayoutTest : public testing_support::PerWindowShape<CreditsTest, WindowCase> {};
 
 TEST_P(CreditsLayoutTest, ReceiptFollowsTheVisibleHeightAndComesToRestInsideItsMargins) {
     showMenu();

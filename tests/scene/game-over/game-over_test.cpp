@@ -131,13 +131,7 @@ std::string windowName(const ::testing::TestParamInfo<WindowCase>& info) {
     return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
 }
 
-class GameOverLayoutTest : public GameOverTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class GameOverLayoutTest : public testing_support::PerWindowShape<GameOverTest, WindowCase> {};
 
 TEST_P(GameOverLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
     openOverPlay(42);

@@ -163,13 +163,7 @@ const LayoutCase layoutCases[] = {
     {"4:3 desktop", 1024, 768, false, 0, 480, -20, 340, 0, 320, 100, 260, 160},
 };
 
-class GameLayoutTest : public PlayScreenTest, public ::testing::WithParamInterface<LayoutCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class GameLayoutTest : public testing_support::PerWindowShape<PlayScreenTest, LayoutCase> {};
 
 TEST_P(GameLayoutTest, PlacesEveryObjectByTheVisibleArea) {
     const LayoutCase& c = GetParam();

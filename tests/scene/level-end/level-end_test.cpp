@@ -388,13 +388,7 @@ struct WindowCase {
     int width, height;
 };
 
-class LevelEndLayoutTest : public LevelEndTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class LevelEndLayoutTest : public testing_support::PerWindowShape<LevelEndTest, WindowCase> {};
 
 TEST_P(LevelEndLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
     menu::registerScene(nullptr);

@@ -125,13 +125,7 @@ struct WindowCase {
     float backX, backY; // the back button's centre
 };
 
-class LevelSelectLayoutTest : public LevelSelectTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class LevelSelectLayoutTest : public testing_support::PerWindowShape<LevelSelectTest, WindowCase> {};
 
 TEST_P(LevelSelectLayoutTest, FirstShowingDrawsTheGridWithLevelOneOpenAndTheBackButtonAbove) {
     gameConfig().debugSettings.isiPad = GetParam().tablet;
@@ -428,12 +422,8 @@ struct ShotCase {
     int width, height;
 };
 
-class LevelSelectScreenshotTest : public LevelSelectTest, public ::testing::WithParamInterface<ShotCase> {
+class LevelSelectScreenshotTest : public testing_support::PerWindowShape<LevelSelectTest, ShotCase> {
 protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
     void shoot(const std::string& what) {
         const auto file =
             testing_support::outputDir() / ("level-select-" + what + "-" + std::to_string(GetParam().width) +

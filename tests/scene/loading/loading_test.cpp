@@ -73,13 +73,7 @@ struct WindowCase {
     int width, height;
 };
 
-class LoadingLayoutTest : public LoadingTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class LoadingLayoutTest : public testing_support::PerWindowShape<LoadingTest, WindowCase> {};
 
 TEST_P(LoadingLayoutTest, ShowsItsPictureAtTheCentreOfTheVisibleArea) {
     arrive(0);

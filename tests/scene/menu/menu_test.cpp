@@ -91,13 +91,7 @@ struct WindowCase {
     int width, height;
 };
 
-class MenuLayoutTest : public MenuTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class MenuLayoutTest : public testing_support::PerWindowShape<MenuTest, WindowCase> {};
 
 TEST_P(MenuLayoutTest, PlacesEveryObjectByTheVisibleAreaInStackingOrder) {
     showMenu();

@@ -74,13 +74,7 @@ struct WindowCase {
     int width, height;
 };
 
-class ModeSelectLayoutTest : public ModeSelectTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class ModeSelectLayoutTest : public testing_support::PerWindowShape<ModeSelectTest, WindowCase> {};
 
 TEST_P(ModeSelectLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
     openFromMenu(1600); // the title's impact has ended: the screenshot shows the menu at rest

@@ -158,13 +158,7 @@ struct WindowCase {
     int width, height;
 };
 
-class PauseLayoutTest : public PauseTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class PauseLayoutTest : public testing_support::PerWindowShape<PauseTest, WindowCase> {};
 
 TEST_P(PauseLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
     openPause();

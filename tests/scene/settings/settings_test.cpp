@@ -130,14 +130,7 @@ struct WindowCase {
     int width, height;
 };
 
-class SettingsLayoutTest : public SettingsTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        SettingsTest::adjust(options);
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class SettingsLayoutTest : public testing_support::PerWindowShape<SettingsTest, WindowCase> {};
 
 TEST_P(SettingsLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
     openSettings();

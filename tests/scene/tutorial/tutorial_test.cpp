@@ -322,13 +322,7 @@ struct WindowCase {
     int width, height;
 };
 
-class TutorialLayoutTest : public TutorialTest, public ::testing::WithParamInterface<WindowCase> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class TutorialLayoutTest : public testing_support::PerWindowShape<TutorialTest, WindowCase> {};
 
 TEST_P(TutorialLayoutTest, PlacesItsLayersByTheVisibleArea) {
     open();

@@ -92,14 +92,7 @@ void PrintTo(const Window& window, std::ostream* out) {
     *out << window.width << "x" << window.height;
 }
 
-class BoundsOnScreenShapeTest : public BoundsCollisionDetectorTest,
-                                public ::testing::WithParamInterface<Window> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().width;
-        options.windowHeight = GetParam().height;
-    }
-};
+class BoundsOnScreenShapeTest : public testing_support::PerWindowShape<BoundsCollisionDetectorTest, Window> {};
 
 INSTANTIATE_TEST_SUITE_P(Windows, BoundsOnScreenShapeTest,
                          ::testing::Values(Window{1440, 960}, Window{2340, 1080}, Window{1024, 768}),

@@ -296,17 +296,11 @@ TEST_F(CashRegisterTest, HiddenRegisterTakesNoTouches) {
 
 // Each picture with an entry on its field, for a person to read the codes at 1x and 3x.
 struct Shot {
-    int windowWidth, windowHeight;
+    int width, height; // of the window
     int picture;
 };
 
-class CashRegisterScreenshot : public CashRegisterTest, public ::testing::WithParamInterface<Shot> {
-protected:
-    void adjust(engine::RuntimeOptions& options) override {
-        options.windowWidth = GetParam().windowWidth;
-        options.windowHeight = GetParam().windowHeight;
-    }
-};
+class CashRegisterScreenshot : public testing_support::PerWindowShape<CashRegisterTest, Shot> {};
 
 TEST_P(CashRegisterScreenshot, DrawsThePictureTheFieldAndTheKeys) {
     const Shot& shot = GetParam();
@@ -321,7 +315,7 @@ TEST_P(CashRegisterScreenshot, DrawsThePictureTheFieldAndTheKeys) {
     EXPECT_EQ(reg->textField()->text(), code);
     step();
     const std::string name = "cash-register-" + std::to_string(shot.picture) + "-" +
-                             std::to_string(shot.windowWidth) + "x" + std::to_string(shot.windowHeight);
+                             std::to_string(shot.width) + "x" + std::to_string(shot.height);
     EXPECT_TRUE(engine::renderer().screenshot(testing_support::outputDir() / (name + ".png")));
 
     // The longer of the two messages.
@@ -336,6 +330,6 @@ INSTANTIATE_TEST_SUITE_P(Pictures, CashRegisterScreenshot,
                                            Shot{480, 320, 1}, Shot{480, 320, 2}, Shot{480, 320, 3}),
                          [](const auto& info) {
                              return "picture" + std::to_string(info.param.picture) + "_" +
-                                    std::to_string(info.param.windowWidth) + "x" +
-                                    std::to_string(info.param.windowHeight);
+                                    std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
                          });
