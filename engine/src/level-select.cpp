@@ -259,17 +259,14 @@ void LevelSelect::onTileTap(int level, const std::shared_ptr<DisplayObject>& til
     if (auto area = m_swipeArea.lock(); area && m_swipeListener) area->removeTouchListener(m_swipeListener);
     m_swipeListener = 0;
 
-    std::weak_ptr<LevelSelect> self = weak_from_this();
+    // The change is asked for now, so that the screen takes no more input, and begins once the tile
+    // has grown.
     std::weak_ptr<DisplayObject> weakTile = tile;
     transitions().to(
-        tile,
-        {.xScale = tapGrowScale, .yScale = tapGrowScale, .time = tapGrowTime, .onComplete = [self, weakTile] {
-             auto package = self.lock();
-             if (auto grown = weakTile.lock()) grown->setScale(1, 1);
-             if (package)
-                 scenes().gotoScene(package->playScene,
-                                    {.effect = package->sboardEffect, .time = package->sboardTime});
-         }});
+        tile, {.xScale = tapGrowScale, .yScale = tapGrowScale, .time = tapGrowTime, .onComplete = [weakTile] {
+                   if (auto grown = weakTile.lock()) grown->setScale(1, 1);
+               }});
+    scenes().gotoScene(playScene, {.effect = sboardEffect, .time = sboardTime, .delay = tapGrowTime});
 }
 
 bool LevelSelect::onSwipeTouch(const TouchEvent& event) {

@@ -49,7 +49,7 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     m_input = std::make_unique<Input>(*m_display);
     m_physics = std::make_unique<Physics>();
     m_renderer = std::make_unique<Renderer>(*m_display, m_options);
-    m_scenes = std::make_unique<Scenes>(m_display->stage());
+    m_scenes = std::make_unique<Scenes>(m_display->stage(), clock);
     m_audio = std::make_unique<Audio>(m_options.headless);
 }
 

@@ -8,25 +8,61 @@
 
 namespace engine {
 
-Scenes::Scenes(Stage& stage) : m_stage(stage) {}
+Scenes::Scenes(Stage& stage, std::function<double()> clock) : m_stage(stage), m_clock(std::move(clock)) {}
 
 Scenes::~Scenes() = default;
 
 void Scenes::registerScene(const std::string& name, Factory factory) { m_factories[name] = std::move(factory); }
 
 void Scenes::gotoScene(const std::string& name, SceneOptions options) {
-    m_queue.push_back({Request::go, name, options.effect, options.time, false, std::move(options.params)});
+    const double due = m_clock() + std::max(0.0, options.delay);
+    ask({Request::go, name, options.effect, options.time, false, std::move(options.params), due});
 }
 
 void Scenes::showOverlay(const std::string& name, OverlayOptions options) {
-    m_queue.push_back({Request::show, name, options.effect, options.time, options.isModal, std::move(options.params)});
+    ask({Request::show, name, options.effect, options.time, options.isModal, std::move(options.params), 0});
 }
 
 void Scenes::hideOverlay(SceneEffect effect, double time) {
-    m_queue.push_back({Request::hide, {}, effect, time, false, {}});
+    ask({Request::hide, {}, effect, time, false, {}, 0});
 }
 
-void Scenes::removeScene(const std::string& name) { m_queue.push_back({Request::remove, name, {}, 0, false, {}}); }
+void Scenes::removeScene(const std::string& name) {
+    ask({Request::remove, name, {}, 0, false, {}, 0});
+}
+
+void Scenes::ask(Request request) {
+    closeInputFor(request);
+    m_queue.push_back(std::move(request));
+}
+
+void Scenes::closeInputFor(const Request& request) {
+    switch (request.kind) {
+    case Request::go:
+        setAcceptsInput(m_overlay.get(), false);
+        if (m_current && m_current->name() != request.name) setAcceptsInput(m_current.get(), false);
+        break;
+    case Request::show:
+        setAcceptsInput(m_overlay.get(), false);
+        if (request.isModal) setAcceptsInput(m_current.get(), false);
+        break;
+    case Request::hide:
+        setAcceptsInput(m_overlay.get(), false);
+        break;
+    case Request::remove:
+        setAcceptsInput(scene(request.name), false);
+        break;
+    }
+}
+
+void Scenes::setAcceptsInput(Scene* scene, bool on) {
+    if (scene && scene->m_view) scene->m_view->setAcceptsInput(on);
+}
+
+void Scenes::reopenInput() {
+    setAcceptsInput(m_current.get(), true);
+    setAcceptsInput(m_overlay.get(), true);
+}
 
 Scene* Scenes::scene(const std::string& name) const {
     if (m_overlay && m_overlay->name() == name) return m_overlay.get();
@@ -64,17 +100,18 @@ void Scenes::updateInputBlock() {
     else input().clearModalRoot();
 }
 
-void Scenes::closeOverlay(SceneEffect effect, double time, double nowMs) {
+void Scenes::closeOverlay(SceneEffect effect, double time, double nowMs, bool uncovers) {
     if (!m_overlay) return;
     auto overlay = m_overlay;
     Scene* beneath = m_current.get();
     SceneEvent will{ScenePhase::will, {}, beneath};
     overlay->hide(will);
-    auto finish = [this, overlay, beneath] {
+    auto finish = [this, overlay, beneath, uncovers] {
         SceneEvent did{ScenePhase::did, {}, beneath};
         overlay->hide(did);
         if (m_overlay == overlay) m_overlay.reset();
         destroyScene(overlay);
+        if (uncovers && beneath == m_current.get()) setAcceptsInput(beneath, true);
         updateInputBlock();
     };
     if (effect == SceneEffect::none || time <= 0) {
@@ -88,11 +125,15 @@ void Scenes::closeOverlay(SceneEffect effect, double time, double nowMs) {
 void Scenes::openOverlay(Request& request, double nowMs) {
     if (!m_factories.count(request.name)) {
         build(request.name, request.params); // reports the unknown name
+        reopenInput();
         return;
     }
-    if (m_overlay) closeOverlay(SceneEffect::none, 0, nowMs);
+    if (m_overlay) closeOverlay(SceneEffect::none, 0, nowMs, !request.isModal);
     auto overlay = build(request.name, request.params);
-    if (!overlay) return;
+    if (!overlay) {
+        reopenInput();
+        return;
+    }
     overlay->m_view->toFront();
     m_overlay = overlay;
     m_overlayModal = request.isModal;
@@ -116,15 +157,19 @@ void Scenes::openOverlay(Request& request, double nowMs) {
 void Scenes::go(Request& request, double nowMs) {
     if (!m_factories.count(request.name) && !m_built.count(request.name)) {
         build(request.name, request.params); // reports the unknown name
+        reopenInput();
         return;
     }
-    if (m_overlay) closeOverlay(SceneEffect::none, 0, nowMs);
+    if (m_overlay) closeOverlay(SceneEffect::none, 0, nowMs, false);
 
     std::shared_ptr<Scene> arriving;
     if (auto it = m_built.find(request.name); it != m_built.end()) arriving = it->second;
     else {
         arriving = build(request.name, request.params);
-        if (!arriving) return;
+        if (!arriving) {
+            reopenInput();
+            return;
+        }
         m_built[request.name] = arriving;
     }
     auto leaving = m_current;
@@ -134,6 +179,7 @@ void Scenes::go(Request& request, double nowMs) {
         leaving->hide(will);
     }
     arriving->m_view->setVisible(true);
+    arriving->m_view->setAcceptsInput(true);
     arriving->m_view->toFront();
     m_current = arriving;
     SceneEvent will{ScenePhase::will, request.params, nullptr};
@@ -164,12 +210,15 @@ void Scenes::carryOut(Request& request, double nowMs) {
     switch (request.kind) {
     case Request::go: go(request, nowMs); break;
     case Request::show: openOverlay(request, nowMs); break;
-    case Request::hide: closeOverlay(request.effect, request.time, nowMs); break;
+    case Request::hide:
+        closeOverlay(request.effect, request.time, nowMs, true);
+        break;
     case Request::remove: {
         if (m_overlay && m_overlay->name() == request.name) {
             auto overlay = m_overlay;
             m_overlay.reset();
             destroyScene(overlay);
+            setAcceptsInput(m_current.get(), true);
             updateInputBlock();
             break;
         }
@@ -212,11 +261,14 @@ void Scenes::update(double nowMs) {
     if (m_effect) stepEffect(nowMs);
     // Requests made by handlers join the queue and run here too, one after the other.
     int guard = 0;
-    while (!m_effect && !m_queue.empty() && guard++ < 64) {
+    while (!m_effect && !m_queue.empty() && m_queue.front().due <= nowMs && guard++ < 64) {
         Request request = std::move(m_queue.front());
         m_queue.erase(m_queue.begin());
         carryOut(request, nowMs);
     }
+    // What was carried out may have given input back to a screen that a waiting request takes away.
+    for (const Request& waiting : m_queue)
+        closeInputFor(waiting);
     m_processing = false;
 }
 

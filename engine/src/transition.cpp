@@ -156,12 +156,14 @@ void Transitions::resumeAll() {
 void Transitions::update(double nowMs) {
     m_running.assign(m_records.begin(), m_records.end()); // callbacks may start or cancel transitions
     for (auto& r : m_running) {
-        if (r->done || r->paused || nowMs < r->begin) continue;
+        if (r->done) continue;
+        // A removed object's transition ends here, held or waiting for its delay as well.
         auto object = r->object.lock();
         if (!object || object->isRemoved()) {
             r->done = true;
             continue;
         }
+        if (r->paused || nowMs < r->begin) continue;
         if (!r->started) {
             r->started = true;
             for (int p = 0; p < propertyCount; ++p)

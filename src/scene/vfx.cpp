@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <vector>
 
 namespace vfx {
 
 namespace {
 
 constexpr int maxShakeFrames = 180;
+constexpr const char* screenFlashName = "screenFlash";
 
 bool present(const std::shared_ptr<engine::DisplayObject>& object) {
     if (object && object->contentBounds()) return true;
@@ -170,12 +172,21 @@ int shakeFrames(const engine::DisplayObject& object) {
 void screenFlash(engine::Color colour, engine::BlendMode blendMode, double time) {
     auto unit = [](float c) { return std::clamp(c, 0.0f, 1.0f); };
     auto rect = veil({unit(colour.r), unit(colour.g), unit(colour.b), unit(colour.a)});
+    rect->setMyName(screenFlashName);
     rect->setBlendMode(blendMode);
     std::weak_ptr<engine::Rect> weak = rect;
     engine::transitions().to(
         rect, {.alpha = 0, .time = time, .easing = engine::easing::outQuad, .onComplete = [weak] {
                    if (auto r = weak.lock()) r->removeSelf();
                }});
+}
+
+void removeScreenFlashes() {
+    std::vector<std::shared_ptr<engine::DisplayObject>> flashes;
+    for (const auto& child : engine::stage()->children())
+        if (child->myName() == screenFlashName) flashes.push_back(child);
+    for (const auto& flash : flashes)
+        flash->removeSelf();
 }
 
 void fadeOut(std::function<void()> onComplete, double time, double delay) {

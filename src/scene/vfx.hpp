@@ -40,6 +40,10 @@ int shakeFrames(const engine::DisplayObject& object);
 void screenFlash(engine::Color colour = {1, 1, 1, 1}, engine::BlendMode blendMode = engine::BlendMode::add,
                  double time = 500);
 
+// Removes every flash still on the stage: one held by a pause of all transitions stays there, nearly
+// clear, until they are resumed.
+void removeScreenFlashes();
+
 // A black rectangle over the visible area fading from alpha 0 to 1 after `delay`, in `time` (out-quad
 // easing); at the end `onComplete` runs (when given) and the rectangle is removed.
 void fadeOut(std::function<void()> onComplete = {}, double time = 500, double delay = 0);

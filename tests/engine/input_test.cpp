@@ -207,3 +207,27 @@ TEST_F(InputTest, KeyListenersGetPhaseAndName) {
     engine::input().key("up", "p");
     EXPECT_EQ(keys, (std::vector<std::string>{"down:p", "up:p"}));
 }
+
+// A group closed for input lets no new touch or tap reach anything in it; a touch that already has the
+// focus goes on to its end, so a drag in progress is let go.
+TEST_F(InputTest, ClosedGroupTakesNoNewInputButAFocusedTouchEnds) {
+    std::vector<std::string> log;
+    auto group = engine::Group::create(engine::stage());
+    auto held = box(100, 100, log, "held");
+    group->insert(held);
+    auto other = box(300, 100, log, "other");
+    group->insert(other);
+    int taps = 0;
+    other->addTapListener([&](engine::TapEvent&) { return ++taps, true; });
+    engine::input().touch(TouchPhase::began, 100, 100, 0, 0);
+    engine::input().setFocus(held, 0);
+    group->setAcceptsInput(false);
+    engine::input().touch(TouchPhase::ended, 100, 100, 0, 10);
+    engine::input().touch(TouchPhase::began, 300, 100, 1, 20);
+    engine::input().tap(300, 100, 1, 30);
+    EXPECT_EQ(log, (std::vector<std::string>{"held:began", "held:ended"}));
+    EXPECT_EQ(taps, 0);
+    group->setAcceptsInput(true);
+    engine::input().tap(300, 100, 1, 40);
+    EXPECT_EQ(taps, 1);
+}

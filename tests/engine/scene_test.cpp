@@ -160,3 +160,91 @@ TEST_F(SceneTest, ParamsReachCreateAndShow) {
     step();
     EXPECT_EQ(seen, 1);
 }
+
+// A screen's button that leaves the screen acts on the first of two clicks that reach the game in one
+// frame: from the request on the screen takes no tap. A full scene takes taps again when it is shown
+// again, the scene beneath an overlay once the overlay is gone.
+TEST_F(SceneTest, AScreenOnItsWayOutTakesNoFurtherTapUntilShownAgain) {
+    using engine::scenes;
+    struct Case {
+        const char* leave;
+        bool onOverlay; // the button is on a modal overlay above "a", else on "a"
+        std::function<void()> ask;
+        std::function<void()> showAgain; // brings the button's screen back, when it can come back
+    };
+    const Case cases[] = {
+        {"going to another scene", false, [] { scenes().gotoScene("b"); }, [] { scenes().gotoScene("a"); }},
+        {"a change that begins later", false, [] { scenes().gotoScene("b", {.delay = 100}); },
+         [] { scenes().gotoScene("a"); }},
+        {"opening a modal overlay above it", false,
+         [] { scenes().showOverlay("overlay", {.isModal = true}); }, [] { scenes().hideOverlay(); }},
+        {"removing it", false, [] { scenes().removeScene("a"); }, nullptr},
+        {"closing the overlay", true, [] { scenes().hideOverlay(engine::SceneEffect::fade, 200); }, nullptr},
+        {"going on from the overlay", true, [] { scenes().gotoScene("b"); }, nullptr},
+        {"opening another overlay", true, [] { scenes().showOverlay("overlay", {.isModal = true}); },
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.leave);
+        scenes().destroyAll();
+        scenes().gotoScene("a");
+        if (c.onOverlay) scenes().showOverlay("overlay", {.isModal = true});
+        step();
+        int taps = 0;
+        auto* screen = c.onOverlay ? scenes().overlay() : scenes().currentScene();
+        auto button = engine::Rect::create(screen->view(), 240, 160, 100, 100);
+        button->addTapListener([&](engine::TapEvent&) {
+            ++taps;
+            c.ask();
+            return true;
+        });
+        tap(240, 160, 2);
+        EXPECT_EQ(taps, 1);
+        step(3);
+        tap(240, 160);
+        EXPECT_EQ(taps, 1) << "nor in the frames until the change";
+        if (!c.showAgain) continue;
+        advance(300);
+        c.showAgain();
+        advance(300);
+        tap(240, 160);
+        EXPECT_EQ(taps, 2) << "shown again, it takes taps again";
+    }
+}
+
+TEST_F(SceneTest, AFailedChangeGivesTheScreenItsTapsBack) {
+    engine::scenes().gotoScene("a");
+    step();
+    int taps = 0;
+    auto button = engine::Rect::create(engine::scenes().currentScene()->view(), 240, 160, 100, 100);
+    button->addTapListener([&](engine::TapEvent&) {
+        ++taps;
+        engine::scenes().gotoScene("scene/nowhere");
+        return true;
+    });
+    tap(240, 160, 2);
+    EXPECT_EQ(taps, 1);
+    step();
+    tap(240, 160);
+    EXPECT_EQ(taps, 2);
+}
+
+// The overlay's closing uncovers "a", but a change still waiting behind it takes "a" away.
+TEST_F(SceneTest, AScreenStaysClosedWhileAChangeThatTakesItAwayWaits) {
+    engine::scenes().gotoScene("a");
+    step();
+    int taps = 0;
+    auto button = engine::Rect::create(engine::scenes().currentScene()->view(), 240, 160, 100, 100);
+    button->addTapListener([&](engine::TapEvent&) { return ++taps, true; });
+    engine::scenes().showOverlay("overlay", {.isModal = true});
+    step();
+    engine::scenes().hideOverlay(engine::SceneEffect::fade, 200);
+    engine::scenes().gotoScene("b", {.delay = 500});
+    advance(300);
+    ASSERT_EQ(engine::scenes().overlay(), nullptr);
+    ASSERT_EQ(engine::scenes().currentName(), "a");
+    tap(240, 160);
+    EXPECT_EQ(taps, 0);
+    advance(300);
+    EXPECT_EQ(engine::scenes().currentName(), "b");
+}

@@ -95,14 +95,30 @@ TEST_F(TransitionTest, CancelByObjectOrHandleStopsWithoutCompleting) {
     EXPECT_FALSE(handle.active());
 }
 
+// Running, held by a pause of all that nothing resumes, or still waiting for its delay: a removed
+// object's transition ends at the next frame without completing, and nothing of it is kept.
 TEST_F(TransitionTest, TransitionOfARemovedObjectEndsQuietly) {
-    auto rect = engine::Rect::create(engine::stage(), 0, 0, 10, 10);
-    bool completed = false;
-    engine::transitions().to(rect, {.x = 100, .time = 100, .onComplete = [&] { completed = true; }});
-    rect->removeSelf();
-    advance(300);
-    EXPECT_FALSE(completed);
-    EXPECT_EQ(engine::transitions().activeCount(), 0u);
+    struct Case {
+        const char* state;
+        double delay;
+        bool paused;
+    };
+    const Case cases[] = {{"running", 0, false}, {"paused", 0, true}, {"waiting for its delay", 5000, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        auto rect = engine::Rect::create(engine::stage(), 0, 0, 10, 10);
+        bool completed = false;
+        engine::transitions().to(
+            rect, {.x = 100, .time = 100, .delay = c.delay, .onComplete = [&] { completed = true; }});
+        step();
+        if (c.paused) engine::transitions().pauseAll();
+        rect->removeSelf();
+        step();
+        EXPECT_EQ(engine::transitions().activeCount(), 0u);
+        advance(300);
+        EXPECT_FALSE(completed);
+        engine::transitions().resumeAll();
+    }
 }
 
 TEST_F(TransitionTest, CornerOffsetsMoveWithTheEasingAndComeBackWithFrom) {

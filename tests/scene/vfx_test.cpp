@@ -417,6 +417,23 @@ TEST_F(VfxTest, ScreenFlashLiesAboveEverythingOnDisplayAtTheCall) {
     EXPECT_LT(shown.value(), engine::stage()->indexOf(flash.get()).value());
 }
 
+// A flash held by a pause of all transitions stays on the stage until removeScreenFlashes takes it,
+// and only it: the veil of a fade stays.
+TEST_F(VfxTest, RemovingTheFlashesTakesAHeldFlashAndNothingElse) {
+    vfx::screenFlash();
+    auto flash = topOfStage();
+    vfx::fadeOut();
+    auto veil = topOfStage();
+    advance(100);
+    engine::transitions().pauseAll();
+    advance(1000);
+    ASSERT_FALSE(flash->isRemoved());
+    vfx::removeScreenFlashes();
+    EXPECT_TRUE(flash->isRemoved());
+    EXPECT_FALSE(veil->isRemoved());
+    engine::transitions().resumeAll();
+}
+
 TEST_F(VfxTest, FadesRunTheCallbackWhileTheVeilIsThereAndThenRemoveIt) {
     struct Case {
         bool fadeOut;

@@ -110,9 +110,15 @@ public:
     // Objects that are invisible or fully transparent take no touches unless hit-testable.
     bool isHitTestable() const { return m_hitTestable; }
     void setHitTestable(bool on) { m_hitTestable = on; }
+    // While off, neither the object nor anything in it takes a new touch or tap; a touch that already
+    // has the focus goes on to its object. The scene manager turns it off for a screen that is leaving.
+    bool acceptsInput() const { return m_acceptsInput; }
+    void setAcceptsInput(bool on) { m_acceptsInput = on; }
     // Whether touches and taps may reach the object at all, and a group counts it in its hit test:
-    // not removed, and visible and not fully transparent, or hit-testable.
-    bool takesTouches() const { return !m_removed && ((m_visible && m_alpha > 0) || m_hitTestable); }
+    // not removed, accepting input, and visible and not fully transparent, or hit-testable.
+    bool takesTouches() const {
+        return !m_removed && m_acceptsInput && ((m_visible && m_alpha > 0) || m_hitTestable);
+    }
 
     const std::string& myName() const { return m_myName; }
     void setMyName(std::string name) { m_myName = std::move(name); }
@@ -196,7 +202,7 @@ private:
 
     float m_x = 0, m_y = 0, m_rotation = 0, m_xScale = 1, m_yScale = 1, m_alpha = 1;
     float m_anchorX = 0.5f, m_anchorY = 0.5f;
-    bool m_visible = true, m_removed = false, m_hitTestable = false;
+    bool m_visible = true, m_removed = false, m_hitTestable = false, m_acceptsInput = true;
     Color m_fill{1, 1, 1, 1};
     BlendMode m_blend = BlendMode::normal;
     PathOffsets m_path;

@@ -99,7 +99,8 @@ public:
     // page with the current page on screen, and the arrows; listens for swipes. A grid drawn earlier by
     // this package is removed first. Only unlocked tiles take taps: a tap stores the page, plays the
     // select sound, sets currentLevel, stops the swipes, grows the tile to 1.2 times in 50 ms and then
-    // goes to playScene with sboardEffect over sboardTime.
+    // goes to playScene with sboardEffect over sboardTime (asked for at the tap, so from then on the
+    // screen takes no more input).
     void drawGrid(Group& view);
 
     // Replaces the stored stars of a level (1..totalLevels), also by a lower count. Clamped to

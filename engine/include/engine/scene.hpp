@@ -71,6 +71,7 @@ struct SceneOptions {
     SceneEffect effect = SceneEffect::none;
     double time = 500; // ms for the whole effect
     Params params;
+    double delay = 0; // ms from the request until the change begins (the screens left wait meanwhile)
 };
 
 struct OverlayOptions {
@@ -82,13 +83,20 @@ struct OverlayOptions {
 
 // One full scene at a time and at most one overlay above it. Every request is carried out at the
 // frame's safe point, in the order asked, never inside the handler that asked; requests made while an
-// effect runs wait for it. A full scene that is left stays built until removed; a closed overlay is
-// destroyed. Going to another scene closes an open overlay first.
+// effect runs (or a delayed change waits) wait for it. A full scene that is left stays built until
+// removed; a closed overlay is destroyed. Going to another scene closes an open overlay first.
+//
+// A screen that a request takes off the screen takes no input from the moment of the request, so that a
+// second click in the same frame finds nothing to act on: going to another scene closes the full scene
+// and the overlay, hiding or removing a screen closes that screen, and opening a modal overlay closes
+// the full scene beneath (and an overlay it replaces). A full scene takes input again when it is shown
+// again, the scene beneath an overlay when the overlay is gone; a request that fails gives the screens
+// that stay their input back.
 class Scenes {
 public:
     using Factory = std::function<std::shared_ptr<Scene>()>;
 
-    explicit Scenes(Stage& stage);
+    Scenes(Stage& stage, std::function<double()> clock);
     ~Scenes();
 
     void registerScene(const std::string& name, Factory factory);
@@ -120,6 +128,7 @@ private:
         double time = 0;
         bool isModal = false;
         Params params;
+        double due = 0; // virtual ms before which it is not carried out
     };
     struct Effect {
         double start = 0, time = 0;
@@ -128,16 +137,24 @@ private:
         bool overlay = false, closing = false;
         std::function<void()> finish;
     };
+    // Queues the request, closing the input of the screens it takes away.
+    void ask(Request request);
+    void closeInputFor(const Request& request);
     void carryOut(Request& request, double nowMs);
     void go(Request& request, double nowMs);
     void openOverlay(Request& request, double nowMs);
-    void closeOverlay(SceneEffect effect, double time, double nowMs);
+    // uncovers: the scene beneath stays on screen and takes input again once the overlay is gone.
+    void closeOverlay(SceneEffect effect, double time, double nowMs, bool uncovers);
     void destroyScene(const std::shared_ptr<Scene>& scene);
     std::shared_ptr<Scene> build(const std::string& name, const Params& params);
     void stepEffect(double nowMs);
     void updateInputBlock();
+    static void setAcceptsInput(Scene* scene, bool on);
+    // After a request that changed nothing: the screens on screen take input again.
+    void reopenInput();
 
     Stage& m_stage;
+    std::function<double()> m_clock;
     std::map<std::string, Factory> m_factories;
     std::map<std::string, std::shared_ptr<Scene>> m_built;
     std::shared_ptr<Scene> m_current;

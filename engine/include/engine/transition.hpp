@@ -37,7 +37,8 @@ private:
     std::weak_ptr<TransitionRecord> m_record;
 };
 
-// Value transitions on the virtual clock. A transition of a removed object ends without completing.
+// Value transitions on the virtual clock. A transition of a removed object ends without completing, at
+// the next update, whether it runs, waits for its delay or is paused.
 class Transitions {
 public:
     explicit Transitions(std::function<double()> clock) : m_clock(std::move(clock)) {}

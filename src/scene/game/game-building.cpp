@@ -69,6 +69,16 @@ const LevelRecord& GameScene::currentLevelRecord() const {
 void GameScene::create(engine::SceneEvent&) {
     const auto mode = settingText("gameMode");
     m_isLevelMode = mode != "arcade";
+    if (m_isLevelMode) {
+        // The level played is always one of the table's, and the level end reads the same number.
+        int& current = levelSelectConfig().currentLevel;
+        const int last = static_cast<int>(levelConfig().size());
+        if (current < 1 || current > last) {
+            const int played = std::clamp(current, 1, last);
+            engine::print("No level ", current, " --> Playing level ", played);
+            current = played;
+        }
+    }
     m_currentLevel = levelSelectConfig().currentLevel;
     if (m_isLevelMode)
         engine::print("Game Mode: Current level: ", m_currentLevel);

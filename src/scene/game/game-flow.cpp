@@ -20,6 +20,7 @@
 #include "scene/play-game-service.hpp"
 #include "scene/sfx.hpp"
 #include "scene/tutorial/tutorial.hpp"
+#include "scene/vfx.hpp"
 
 #include <cstdio>
 #include <initializer_list>
@@ -210,14 +211,16 @@ void GameScene::destroy(engine::SceneEvent&) {
     removeStageObjects();
 }
 
-// The countdown, the spawn manager and the screen-bounds detector stand on the top-level stage: they go
-// with the screen, so that no timer or body of this game is left to the next one. The confetti emitter
-// stays while a frenzy of this game runs; its end removes it.
+// The countdown, the spawn manager, the screen-bounds detector and the screen flashes stand on the
+// top-level stage: they go with the screen, so that no timer, body or held transition of this game is
+// left to the next one (the game over holds a flash of the last life lost). The confetti emitter stays
+// while a frenzy of this game runs; its end removes it.
 void GameScene::removeStageObjects() {
     const std::initializer_list<engine::DisplayObject*> stageObjects = {
         m_countdown.get(), m_levelSpawnManager.get(), m_endlessSpawnManager.get(), m_boundsDetector.get()};
     for (engine::DisplayObject* object : stageObjects)
         if (object) object->removeSelf();
+    vfx::removeScreenFlashes();
     if (m_frenzyEmitter && !m_frenzyEmitter->isEmitting()) m_frenzyEmitter->removeSelf();
 }
 

@@ -186,7 +186,8 @@ void LevelEndScene::show(engine::SceneEvent& event) {
 void LevelEndScene::onNextTapped() {
     sfx::playSound(sfx::soundTable().playButtonSound);
     analytics::logEvent("userAction", "Next level button pressed", screenName);
-    ++levelSelectConfig().currentLevel;
+    engine::LevelSelect& levels = levelSelectConfig();
+    if (levels.hasNextLevel(levels.currentLevel)) ++levels.currentLevel;
     engine::scenes().gotoScene(loading::sceneName,
                                {.effect = engine::SceneEffect::fade, .time = loadingFadeTime});
 }

@@ -4,6 +4,7 @@
 #include "engine/console.hpp"
 #include "engine/physics.hpp"
 #include "engine/record-store.hpp"
+#include "libs/level-select-config.hpp"
 #include "scene/game/lib/bonus-manager.hpp"
 #include "scene/game/lib/bounds-collision-detector.hpp"
 #include "scene/game/lib/cash-register.hpp"
@@ -52,6 +53,29 @@ TEST_F(GameBuildingTest, GameModeArcadePlaysArcadeAndAnythingElsePlaysTheLevel) 
         EXPECT_EQ(playScreen().isLevelMode(), c.levelMode);
         EXPECT_TRUE(sawLine(c.line));
         EXPECT_EQ(playScreen().lifesBar() != nullptr, !c.levelMode) << "a lives bar only in arcade mode";
+    }
+}
+
+// However the current level got outside the level table, the play screen plays the nearest level of
+// it, and the level end reads that level.
+TEST_F(GameBuildingTest, ALevelOutsideTheTablePlaysTheNearestOne) {
+    struct Case {
+        int current, played;
+        const char* line;
+    };
+    const Case cases[] = {{13, 12, "No level 13 --> Playing level 12"},
+                          {0, 1, "No level 0 --> Playing level 1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.current);
+        openGame(PlayMode::level, 3);
+        engine::scenes().removeScene(game::sceneName);
+        levelSelectConfig().currentLevel = c.current;
+        rt().console().clear();
+        engine::scenes().gotoScene(game::sceneName);
+        step(2);
+        EXPECT_TRUE(sawLine(c.line));
+        EXPECT_EQ(levelSelectConfig().currentLevel, c.played);
+        EXPECT_EQ(playScreen().scoreLabel()->text(), "Level " + std::to_string(c.played));
     }
 }
 

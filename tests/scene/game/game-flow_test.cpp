@@ -19,6 +19,7 @@
 #include "scene/game/lib/score.hpp"
 #include "scene/game/lib/supermarket-basket.hpp"
 #include "scene/loading/loading.hpp"
+#include "scene/menu/menu.hpp"
 #include "scene/pause/pause.hpp"
 #include "scene/play-game-service.hpp"
 #include "scene/storage-manager.hpp"
@@ -324,6 +325,37 @@ TEST_F(GameFlowTest, RemovedItTakesItsStageObjectsTimersAndSoundsWithIt) {
     markConsole();
     advance(10000);
     EXPECT_TRUE(linesSinceMark().empty()) << "nothing of the old game runs on";
+}
+
+// The game over holds every running transition and nothing resumes them once the play screen is gone:
+// what the removed screen held goes all the same, so a long session's games cost what its first did.
+TEST_F(GameFlowTest, GamesOverAndBackToTheMenuLeaveNoMoreBehindThanTheFirst) {
+    openGame(PlayMode::arcade);
+    auto loseAndLeave = [this] {
+        finishCountdown();
+        for (int miss = 0; miss < 3; ++miss)
+            missOnce();
+        advance(1000); // past the hold of every transition
+        tapOverlayButton(gameOver::exitButtonName);
+        advance(1000);
+        ASSERT_EQ(engine::scenes().currentName(), menu::sceneName);
+    };
+    auto playFromTheMenu = [this] {
+        tapObject(*testing_support::findByName(*engine::scenes().currentScene()->view(), "playButton"));
+        advance(300);
+        tapOverlayButton("endlessButton");
+        advance(1500); // the loading screen and the fade to the new play screen
+        ASSERT_TRUE(hasPlayScreen());
+    };
+    loseAndLeave();
+    const std::size_t transitions = engine::transitions().activeCount();
+    const std::size_t onStage = engine::stage()->numChildren();
+    for (int game = 0; game < 5; ++game) {
+        playFromTheMenu();
+        loseAndLeave();
+    }
+    EXPECT_EQ(engine::transitions().activeCount(), transitions);
+    EXPECT_EQ(engine::stage()->numChildren(), onStage);
 }
 
 // Every road to a new play screen leaves the new one its bodies: the old one's world stop comes

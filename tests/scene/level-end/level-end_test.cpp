@@ -358,6 +358,17 @@ TEST_F(LevelEndTest, WithoutANextLevelTheHiddenButtonTakesNoTap) {
     EXPECT_EQ(probes[loading::sceneName].built, 0);
 }
 
+// Should a tap reach the next button on the last level all the same, the current level stays in the
+// table: the play screen is asked for level 12 again.
+TEST_F(LevelEndTest, NextNeverRaisesTheLevelPastTheLast) {
+    open(failed(12));
+    object("nextButton")->setVisible(true);
+    tapObject("nextButton");
+    advance(300);
+    EXPECT_EQ(levelSelectConfig().currentLevel, 12);
+    EXPECT_EQ(engine::scenes().currentName(), loading::sceneName);
+}
+
 TEST_F(LevelEndTest, WithSoundAndAnalyticsOffTheRevealAndTheButtonsWorkAlike) {
     gameConfig().settings["soundOn"] = false;
     gameConfig().settings["enableGoogleAnalytics"] = false;
