@@ -2,6 +2,7 @@
 
 #include "config/game-config.hpp"
 #include "engine/device.hpp"
+#include "engine/input.hpp"
 #include "engine/renderer.hpp"
 #include "engine/runtime.hpp"
 #include "engine/timer.hpp"
@@ -152,7 +153,11 @@ TEST_F(BonusCarouselTest, MovesReachTheirSlotsAsTrapezoids) {
     EXPECT_EQ(carousel->numChildren() - 1, *carousel->indexOf(pictures[1].image.get()))
         << "the picture moving into the centre is in front";
 
-    advance(250); // halfway into the centre
+    advance(150); // 0.3 of the way into the centre, at an even pace
+    expectOffsets(*pictures[1].image, {.x1 = 21, .x2 = 7, .x3 = -7, .x4 = -21},
+                  "0.3 of the way to the centre");
+    EXPECT_FLOAT_EQ(pictures[1].image->y(), centreY - verticalOffset * 0.7f);
+    advance(100); // halfway into the centre
     expectOffsets(*pictures[1].image, {.x1 = 15, .x2 = 5, .x3 = -5, .x4 = -15}, "halfway to the centre");
     EXPECT_FLOAT_EQ(pictures[1].image->y(), centreY - verticalOffset / 2);
 
@@ -187,6 +192,10 @@ TEST_F(BonusCarouselTest, MovesReachTheirSlotsAsTrapezoids) {
 }
 
 TEST_F(BonusCarouselTest, TapStopsAtOnceAndReportsTheCentrePictureASecondLater) {
+    // Beneath the carousel, where the belt and its pieces lie on the play screen.
+    auto beneath = engine::Rect::create(engine::stage(), centreX, centreY, 480, 320);
+    int tapsBeneath = 0;
+    beneath->addTapListener([&tapsBeneath](engine::TapEvent&) { return ++tapsBeneath, true; });
     auto carousel = build();
     carousel->start();
     advance(500);
@@ -198,9 +207,17 @@ TEST_F(BonusCarouselTest, TapStopsAtOnceAndReportsTheCentrePictureASecondLater) 
     EXPECT_FALSE(carousel->isRolling());
     for (const auto& picture : carousel->pictures())
         EXPECT_EQ(picture.image->isVisible(), &picture == &winner) << picture.bonusType;
+    // The winner pops: the impact effect of strength 0.25 starts it at 1 / 0.75 of its scale and bounces
+    // it back over the second before the result.
+    EXPECT_NEAR(winner.image->xScale(), 1 / 0.75f, 1e-3);
+    EXPECT_NEAR(winner.image->yScale(), 1 / 0.75f, 1e-3);
 
     tap(centreX, centreY); // after the stop: nothing
-    advance(5000);         // the stop timer fires meanwhile: nothing
+    EXPECT_EQ(tapsBeneath, 0) << "a tap on the carousel goes no further";
+    advance(500);
+    EXPECT_GT(winner.image->xScale(), 1.01f) << "still popping halfway to the result";
+    advance(4500); // the stop timer fires meanwhile: nothing
+    EXPECT_FLOAT_EQ(winner.image->xScale(), 1);
     ASSERT_EQ(results.size(), 1u);
     EXPECT_EQ(results[0].type, winner.bonusType);
     EXPECT_NEAR(results[0].atMs - tapMs, 1000, frameMs);

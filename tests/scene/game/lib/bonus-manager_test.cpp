@@ -3,6 +3,7 @@
 #include "engine/runtime.hpp"
 #include "engine/timer.hpp"
 #include "engine/transition.hpp"
+#include "engine/utility-kit.hpp"
 #include "support/game-test.hpp"
 
 #include <gtest/gtest.h>
@@ -33,14 +34,29 @@ protected:
 };
 
 TEST_F(BonusManagerTest, BuildsFiveHiddenIndicatorsStackedOnItsOrigin) {
+    // Each type shows the carousel's picture of its own bonus, at the size the play screen asks for.
+    const std::pair<std::string, std::string> pictureOfType[] = {
+        {"doublesScore", "scene/game/img/bonus_doubleScore.png"},
+        {"frenzy", "scene/game/img/bonus_frenzy.png"},
+        {"slowDown", "scene/game/img/bonus_slowDown.png"},
+        {"speedUp", "scene/game/img/bonus_speedUp.png"},
+        {"additionalLife", "scene/game/img/bonus_life.png"},
+    };
     EXPECT_EQ(manager->x(), 240);
     EXPECT_EQ(manager->y(), 300);
     ASSERT_EQ(manager->indicatorImages().size(), 5u);
-    for (const auto& image : manager->indicatorImages()) {
-        EXPECT_FALSE(image->isVisible()) << image->myName();
+    for (std::size_t i = 0; i < 5; ++i) {
+        const auto& image = manager->indicatorImages()[i];
+        SCOPED_TRACE(image->myName());
+        EXPECT_EQ(image->myName(), pictureOfType[i].first);
+        EXPECT_EQ(image->path(), pictureOfType[i].second);
+        EXPECT_FALSE(image->isVisible());
         EXPECT_EQ(image->x(), 0);
         EXPECT_EQ(image->y(), 0);
-        EXPECT_TRUE(image->loaded()) << image->path();
+        EXPECT_EQ(image->width(), 100);
+        EXPECT_EQ(image->height(), 20);
+        EXPECT_EQ(image->fillColor(), engine::colors::white) << "no tint, unlike the carousel's speed-up";
+        EXPECT_TRUE(image->loaded());
     }
 }
 

@@ -39,6 +39,9 @@ std::int64_t secondsDrawing(int n) {
         if (engine::MersenneTwister(static_cast<std::uint32_t>(seconds)).randomInt(1, 3) == n) return seconds;
 }
 
+// How long a wrong entry's message shows before the field empties, in ms.
+constexpr double wrongMessageTime = 250;
+
 using testing_support::activeSoundChannels;
 using testing_support::centreOf;
 
@@ -201,7 +204,7 @@ TEST_F(CashRegisterTest, WrongInputShowsTheTranslatedMessageInRedThenEmptiesEver
         EXPECT_EQ(activeSoundChannels(), keySounds + 1);
         EXPECT_TRUE(reported.empty());
 
-        advance(CashRegister::wrongInputTime - 20);
+        advance(wrongMessageTime - 20);
         EXPECT_EQ(reg->textField()->text(), c.message);
         EXPECT_TRUE(reported.empty());
 
@@ -242,7 +245,7 @@ TEST_F(CashRegisterTest, DigitTypedWhileWrongInputShowsIsRedAndLost) {
     EXPECT_EQ(reg->textField()->fillColor(), engine::colors::red);
     EXPECT_EQ(reported, Entries{"5"});
 
-    advance(CashRegister::wrongInputTime);
+    advance(wrongMessageTime);
     EXPECT_EQ(reg->textField()->text(), "");
     EXPECT_EQ(reg->textField()->fillColor(), engine::colors::white);
     EXPECT_EQ(reported, (Entries{"5", ""}));
@@ -269,7 +272,7 @@ TEST_F(CashRegisterTest, ClearReportsAnEmptyEntryEveryTimeAndKeepsTheColour) {
     reg->clear();
     EXPECT_EQ(reg->textField()->text(), "");
     EXPECT_EQ(reg->textField()->fillColor(), engine::colors::red);
-    advance(CashRegister::wrongInputTime + 20);
+    advance(wrongMessageTime + 20);
     EXPECT_EQ(reg->textField()->fillColor(), engine::colors::white);
 }
 
@@ -278,7 +281,7 @@ TEST_F(CashRegisterTest, RemovedDuringAWrongEntryReportsNothingMore) {
     reg->wrongInput();
     reg->removeSelf();
     reported.clear();
-    advance(CashRegister::wrongInputTime + 20);
+    advance(wrongMessageTime + 20);
     EXPECT_TRUE(reported.empty());
 }
 

@@ -304,23 +304,42 @@ TEST_F(ScannerTest, ARescanItemNeedsASecondEntryAfterTheHalfSecondOff) {
     EXPECT_EQ(soundsPlayed(), (std::vector<std::string>{"rescan", "scan"}));
 }
 
+// A plain item after its pass, and a barcode item whose code was accepted: its new body comes back in
+// the window, inside the zone, and the player may drag it through the zone again.
 TEST_F(ScannerTest, AScannedItemPassingAgainChangesNothing) {
-    auto scanner = make();
-    auto item = makeItem();
-    step();
-    enter(*item, *scanner);
-    leave(*item);
-    advance(600); // flash and beep over
-    (void)soundsPlayed();
-    const float zoneX = scanner->scanZone()->x();
+    for (const bool isBarcodeItem : {false, true}) {
+        SCOPED_TRACE(isBarcodeItem ? "accepted barcode item" : "plain item");
+        auto scanner = make();
+        auto item = makeItem(isBarcodeItem);
+        step();
+        enter(*item, *scanner);
+        step(); // a barcode item is parked 1 ms after its contact
+        if (isBarcodeItem) {
+            ASSERT_EQ(parked.size(), 1u);
+            item->setScanned(); // the code was typed: the item gets its body back where it is
+            Scanner::setEnabled(true);
+            step();
+            ASSERT_TRUE(engine::physics().hasBody(*item));
+        }
+        leave(*item);
+        advance(600); // flash and beep over
+        const std::size_t soundsBefore = soundsPlayed().size();
+        const std::size_t scannedBefore = scanned.size();
+        const float zoneX = scanner->scanZone()->x();
 
-    enter(*item, *scanner);
-    EXPECT_EQ(scanner->window()->fillColor(), engine::colors::black);
-    EXPECT_FALSE(scanner->beepImage()->isVisible());
-    step(2);
-    EXPECT_EQ(scanner->scanZone()->x(), zoneX);
-    EXPECT_EQ(scanned.size(), 1u);
-    EXPECT_EQ(soundsPlayed(), std::vector<std::string>{"scan"}) << "no sound beyond the first pass";
+        enter(*item, *scanner);
+        EXPECT_EQ(scanner->window()->fillColor(), engine::colors::black);
+        EXPECT_FALSE(scanner->beepImage()->isVisible());
+        step(2);
+        EXPECT_EQ(scanner->scanZone()->x(), zoneX);
+        EXPECT_EQ(scanned.size(), scannedBefore);
+        EXPECT_EQ(parked.size(), isBarcodeItem ? 1u : 0u) << "parked only once";
+        EXPECT_TRUE(engine::physics().hasBody(*item));
+        EXPECT_TRUE(Scanner::isScannerEnabled());
+        EXPECT_EQ(soundsPlayed().size(), soundsBefore) << "no sound beyond the first pass";
+        item->removeSelf();
+        scanner->removeSelf();
+    }
 }
 
 TEST_F(ScannerTest, PiecesThatAreNoItemsAreIgnoredAndWhileOffPrintTheDisabledLine) {
@@ -540,6 +559,8 @@ TEST_F(ScannerTest, LasersSweepLinearlyAcrossTheWindowAndBack) {
         {4000, windowBottom, windowTop, windowLeft + (windowRight - windowLeft) * 2 / 3,
          windowRight - (windowRight - windowLeft) * 2 / 3},
         {4500, midY, midY, windowRight, windowLeft},
+        {5250, windowTop + (windowBottom - windowTop) / 4, windowBottom - (windowBottom - windowTop) / 4,
+         midX, midX}, // both sweeps halfway back: the return legs last as long as the outward ones
         {6000, windowBottom, windowTop, windowLeft, windowRight},
         {6500, midY, midY, windowLeft + (windowRight - windowLeft) / 3,
          windowRight - (windowRight - windowLeft) / 3},

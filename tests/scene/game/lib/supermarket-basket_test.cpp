@@ -10,6 +10,7 @@
 #include "support/game-test.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <optional>
 #include <set>
 #include <stdexcept>
@@ -322,6 +323,18 @@ TEST_F(SupermarketBasketTest, AScoredItemIsCountedAndCelebratedBeforeTheCallback
     };
     dropIn(item(true));
     EXPECT_TRUE(checked);
+
+    // The shake jolts the whole basket, by at most 50 / 2 x 29 / 100 = 7.25 units on an axis at its
+    // first move, and brings it back to rest but for its last move of at most 0.25.
+    float jolt = 0;
+    for (int frame = 0; frame < 40; ++frame) {
+        step();
+        jolt = std::max({jolt, std::fabs(basket->x()), std::fabs(basket->y())});
+    }
+    EXPECT_GT(jolt, 2) << "a shake of amplitude 50 is seen";
+    EXPECT_LE(jolt, 7.25f);
+    EXPECT_NEAR(basket->x(), 0, 0.25f + 1e-3f);
+    EXPECT_NEAR(basket->y(), 0, 0.25f + 1e-3f);
 }
 
 TEST_F(SupermarketBasketTest, EachScoredItemShakesAndMakesExactlyOneCoinAndOneGlowBurst) {
