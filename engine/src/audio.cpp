@@ -482,6 +482,17 @@ bool Audio::isChannelPaused(int channel) const {
     return channel >= 1 && channel <= channelCount && m_impl->state(channel - 1) == ChannelState::Paused;
 }
 
+int Audio::activeChannelsOf(const AudioHandle& handle) const {
+    if (!handle.m_source) return 0;
+    const Impl& impl = *m_impl;
+    Impl::Lock lock(impl);
+    return static_cast<int>(
+        std::count_if(impl.channels.begin(), impl.channels.end(), [&](const Channel& channel) {
+            return channel.source == handle.m_source &&
+                   (channel.state == ChannelState::Playing || channel.state == ChannelState::Paused);
+        }));
+}
+
 int Audio::reserveChannels(int count) {
     m_impl->reserved = std::clamp(count, 0, channelCount);
     return m_impl->reserved;

@@ -234,6 +234,7 @@ TEST_F(HeadlessAudio, ChannelStatesFollowTheCallsMadeOnThem) {
         }
         EXPECT_EQ(changed, c.changed);
         EXPECT_EQ(stateOf(audio, 5), c.expected);
+        EXPECT_EQ(audio.activeChannelsOf(sound), c.expected == State::Inactive ? 0 : 1);
         EXPECT_EQ(stateOf(audio, 6), State::Inactive);
         EXPECT_FALSE(audio.isChannelActive(0));
         EXPECT_FALSE(audio.isChannelActive(33));
@@ -387,7 +388,10 @@ TEST_F(HeadlessAudio, TwoStreamsAndASoundPauseAndEndIndependently) {
     EXPECT_EQ(audio.pause(1), 1);
     EXPECT_EQ(stateOf(audio, 2), State::Playing);
     EXPECT_EQ(stateOf(audio, 4), State::Playing);
+    for (const AudioHandle* each : {&music, &bonusMusic, &sound})
+        EXPECT_EQ(audio.activeChannelsOf(*each), 1) << "each on its own channel, paused or playing";
     audio.update(1000);
+    EXPECT_EQ(audio.activeChannelsOf(sound), 0);
     EXPECT_EQ(activeChannels(audio), (std::vector<int>{1, 2}));
     EXPECT_EQ(audio.pause(2), 1);
     EXPECT_EQ(audio.resume(1), 1);
@@ -422,6 +426,8 @@ TEST_F(HeadlessAudio, StreamPlaysOnOneChannelAtATimeFromItsStart) {
     audio.play(sound, {.channel = 1});
     audio.play(sound, {.channel = 2});
     EXPECT_EQ(activeChannels(audio), (std::vector<int>{1, 2}));
+    EXPECT_EQ(audio.activeChannelsOf(sound), 2);
+    EXPECT_EQ(audio.activeChannelsOf(AudioHandle()), 0);
 }
 
 TEST_F(HeadlessAudio, VolumesBelongToChannelsAndAreClamped) {

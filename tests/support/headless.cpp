@@ -3,6 +3,7 @@
 #include "engine/audio.hpp"
 #include "engine/console.hpp"
 #include "engine/input.hpp"
+#include "engine/utility-kit.hpp"
 
 #include <atomic>
 #include <fstream>
@@ -89,6 +90,9 @@ void HeadlessTest::SetUp() {
     options.clockSeconds = 1'700'000'000;
     options.language = "en";
     adjust(options);
+    // The process-wide random generator starts each test as it starts a fresh process, so that what a
+    // test draws (a shake's offsets, say) does not depend on the tests run before it.
+    engine::seedRandom(std::mt19937::default_seed);
     m_runtime = std::make_unique<engine::Runtime>(options);
 }
 

@@ -2,6 +2,7 @@
 
 #include "config/game-config.hpp"
 #include "config/level-config.hpp"
+#include "engine/audio.hpp"
 #include "engine/console.hpp"
 #include "engine/input.hpp"
 #include "engine/layers.hpp"
@@ -227,6 +228,10 @@ bool PlayScreenTest::flingOffScreen(Bomb& bomb) {
     slideTo({area.right - 1, area.top + 40}, 200);
     fingerUp();
     return waitUntil([&] { return bomb.isRemoved(); }, 1000);
+}
+
+int PlayScreenTest::playing(const engine::AudioHandle& sound) {
+    return engine::audio().activeChannelsOf(sound);
 }
 
 void PlayScreenTest::markConsole() {

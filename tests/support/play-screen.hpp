@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/audio.hpp"
 #include "scene/game/game.hpp"
 #include "support/game-test.hpp"
 
@@ -96,6 +97,9 @@ protected:
     // Presses on the bomb and flings it up past the right edge, clear of the basket, and waits until
     // the screen-bounds detector has taken it.
     bool flingOffScreen(Bomb& bomb);
+
+    // How many channels play that sound (an entry of the sound table) now.
+    static int playing(const engine::AudioHandle& sound);
 
     // Console lines printed since the mark, in order.
     void markConsole();

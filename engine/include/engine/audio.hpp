@@ -91,6 +91,8 @@ public:
     bool isChannelActive(int channel) const;
     bool isChannelPlaying(int channel) const;
     bool isChannelPaused(int channel) const;
+    // How many channels are active (playing or paused) with this sound or stream; 0 for an empty handle.
+    int activeChannelsOf(const AudioHandle& handle) const;
 
     // Channels 1..count are handed out only when a play asks for them by number. Returns the count
     // kept (clamped to 0..32).

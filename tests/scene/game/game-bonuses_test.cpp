@@ -58,6 +58,12 @@ protected:
         tapNextBox();
         advance(carouselTime);
     }
+    // An unscanned item straight into the basket.
+    void missOnce() {
+        auto item = Item::create({.x = 0, .y = 0, .barcodeSetId = 1, .frenzyCallback = [](Item&) {}});
+        playScreen().layer("content")->insert(item);
+        dropIntoBasket(*item);
+    }
     // The last piece of that kind that has come onto the screen.
     template <typename T> std::shared_ptr<T> onScreen(const std::vector<std::shared_ptr<T>>& pieces) {
         std::shared_ptr<T> found;
@@ -103,6 +109,8 @@ TEST_F(GameBonusesTest, LevelsGetBoxesOnlyWhereTheirRecordSaysSo) {
 }
 
 TEST_F(GameBonusesTest, TheCarouselHoldsTheGameWithItsMusicAndTheResultGoesOn) {
+    gameConfig().debugSettings.spawnNoItems = false;
+    gameConfig().debugSettings.spawnOnlyBombs = true;
     auto& game = openWithBonus("doubleScore");
     tapNextBox();
     step();
@@ -111,14 +119,57 @@ TEST_F(GameBonusesTest, TheCarouselHoldsTheGameWithItsMusicAndTheResultGoesOn) {
     EXPECT_FALSE(engine::physics().isRunning());
     EXPECT_TRUE(engine::audio().isChannelPlaying(2)) << "bonus music on channel 2";
     const int seconds = game.elapsedSeconds();
+    ASSERT_FALSE(game.activeBombs().empty());
+    const auto bomb = game.activeBombs().back();
+    const int fuseTicks = bomb->fuseTickCount();
     markConsole();
     advance(carouselTime);
     EXPECT_EQ(game.elapsedSeconds(), seconds + 0) << "the clock stood still until the result";
+    EXPECT_EQ(bomb->fuseTickCount(), fuseTicks) << "and the fuses";
     EXPECT_EQ(linesAmong({"BONUS MODE: doubleScore", "Resume game"}),
               (std::vector<std::string>{"BONUS MODE: doubleScore", "Resume game"}));
     EXPECT_FALSE(engine::audio().isChannelActive(2));
     for (const auto& picture : game.carousel()->pictures())
         EXPECT_FALSE(picture.image->isVisible());
+    EXPECT_TRUE(engine::physics().isRunning());
+    advance(1000);
+    EXPECT_GT(bomb->fuseTickCount(), fuseTicks) << "fuses burn on after the result";
+}
+
+// Each tap on a box removes the carousel of the tap before: one that has delivered, which stays built
+// but hidden, and one still turning, whose result then never comes.
+TEST_F(GameBonusesTest, ABoxTappedAfterAnEarlierOneReplacesItsCarousel) {
+    auto& game = openWithBonus("slowDown");
+    takeBonus();
+    const auto delivered = game.carousel();
+    ASSERT_NE(delivered, nullptr);
+    ASSERT_FALSE(delivered->isRemoved());
+
+    // The next box: its carousel replaces the one that delivered.
+    markConsole();
+    tapNextBox();
+    step();
+    EXPECT_TRUE(delivered->isRemoved());
+    advance(carouselTime);
+    EXPECT_EQ(linesAmong({"BONUS MODE: slowDown"}), (std::vector<std::string>{"BONUS MODE: slowDown"}));
+
+    // Two boxes on the belt at once: the newer one tapped, then the older one while its carousel turns.
+    ASSERT_TRUE(waitUntil([&] { return bonusBoxes().size() == 2; }, 12000));
+    markConsole();
+    const auto older = bonusBoxes().front();
+    tapNextBox();
+    step();
+    const auto turning = game.carousel();
+    advance(500);
+    const engine::Point at = centreOf(*older);
+    tap(at.x, at.y);
+    step();
+    EXPECT_TRUE(older->isRemoved()) << "the tap reached the older box";
+    EXPECT_TRUE(turning->isRemoved()) << "before its result";
+    EXPECT_NE(game.carousel(), turning);
+    advance(carouselTime);
+    EXPECT_EQ(linesAmong({"BONUS MODE: slowDown"}), (std::vector<std::string>{"BONUS MODE: slowDown"}))
+        << "only the last carousel delivers";
     EXPECT_TRUE(engine::physics().isRunning());
 }
 
@@ -161,15 +212,21 @@ TEST_F(GameBonusesTest, AnExtraLifeIsOfferedOnlyWithALifeMissingAndGivesOneBack)
         << "all lives: no life picture";
     advance(carouselTime);
     // Lose one, then take the life.
-    auto item = Item::create({.x = 0, .y = 0, .barcodeSetId = 1, .frenzyCallback = [](Item&) {}});
-    game.layer("content")->insert(item);
-    dropIntoBasket(*item);
+    missOnce();
     ASSERT_EQ(game.lifesBar()->count(), 2);
     tapNextBox();
     step();
     EXPECT_EQ(game.carousel()->pictures().size(), BonusCarousel::bonusPictures().size() + 1);
     advance(carouselTime);
     EXPECT_EQ(game.lifesBar()->count(), 3);
+    // Three more misses: the fourth of the game is the one that ends it.
+    for (int miss = 2; miss <= 4; ++miss) {
+        SCOPED_TRACE(testing::Message() << "miss " << miss);
+        EXPECT_FALSE(game.isGameEnded());
+        missOnce();
+    }
+    EXPECT_EQ(game.lifesBar()->count(), 0);
+    EXPECT_TRUE(game.isGameEnded());
 }
 
 TEST_F(GameBonusesTest, AnExtraLifeInLevelModeDoesNothing) {
@@ -211,22 +268,32 @@ TEST_F(GameBonusesTest, FrenzyWithMusicOffTouchesNoVolume) {
 }
 
 TEST_F(GameBonusesTest, FrenzyTouchesSendItemsToTheBasket) {
-    gameConfig().debugSettings.spawnNoItems = false;
-    gameConfig().debugSettings.spawnOnlyBarcodes = true; // 10 points each
-    auto& game = openWithBonus("frenzy");
-    takeBonus();
-    ASSERT_TRUE(gameConfig().isFrenzyActive.value_or(false));
-    // Pieces the screen spawned itself hand their touches to it.
-    advance(2500);
-    auto item = onScreen(items());
-    ASSERT_NE(item, nullptr);
-    const int before = game.score()->get();
-    const engine::Point at = centreOf(*item);
-    tap(at.x, at.y);
-    EXPECT_TRUE(item->isScanned());
-    advance(3000);
-    EXPECT_EQ(game.score()->get() - before, 10) << "into the basket without the scanner";
-    EXPECT_EQ(game.scannedItemCount(), 0) << "frenzy items are not counted";
+    struct Case {
+        const char* kind;
+        bool DebugSettings::*only;
+        int points;
+    };
+    for (const Case& c : {Case{"plain", &DebugSettings::spawnOnlyNormalItems, 5},
+                          Case{"rescan", &DebugSettings::spawnOnlyRescanItems, 5},
+                          Case{"barcode", &DebugSettings::spawnOnlyBarcodes, 10}}) {
+        SCOPED_TRACE(c.kind);
+        gameConfig().debugSettings = {};
+        gameConfig().debugSettings.*c.only = true;
+        auto& game = openWithBonus("frenzy");
+        takeBonus();
+        ASSERT_TRUE(gameConfig().isFrenzyActive.value_or(false));
+        // Pieces the screen spawned itself hand their touches to it.
+        advance(2500);
+        auto item = onScreen(items());
+        ASSERT_NE(item, nullptr);
+        const int before = game.score()->get();
+        const engine::Point at = centreOf(*item);
+        tap(at.x, at.y);
+        EXPECT_TRUE(item->isScanned());
+        advance(3000);
+        EXPECT_EQ(game.score()->get() - before, c.points) << "into the basket without the scanner";
+        EXPECT_EQ(game.scannedItemCount(), 0) << "frenzy items are not counted";
+    }
 }
 
 TEST_F(GameBonusesTest, FrenzyTouchesThrowBombsOffTheScreen) {

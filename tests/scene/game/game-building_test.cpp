@@ -219,6 +219,14 @@ TEST_P(GameLayoutTest, PlacesEveryObjectByTheVisibleArea) {
              c.left - 70, (c.top + c.bottom) / 2);
     expectAt("debug line", at(*game.debugText()), (c.left + c.right) / 2, c.top + 20);
 
+    // The background covers the whole visible area, past the content area where the window reaches.
+    ASSERT_EQ(game.layer("underlay")->numChildren(), 1u);
+    const engine::Bounds background = game.layer("underlay")->child(0)->contentBounds().value();
+    EXPECT_NEAR(background.xMin, c.left, tolerance);
+    EXPECT_NEAR(background.xMax, c.right, tolerance);
+    EXPECT_NEAR(background.yMin, c.top, tolerance);
+    EXPECT_NEAR(background.yMax, c.bottom, tolerance);
+
     // Nothing of the field's edge rows is cut off.
     for (const engine::DisplayObject* object :
          {static_cast<const engine::DisplayObject*>(game.pauseButton().get()),

@@ -34,6 +34,7 @@ using testing_support::PlayScreenTest;
 namespace {
 
 constexpr double overlayFade = 200;
+constexpr double loadingFade = 250; // the loading screen's fade to the play screen it builds
 
 class GameFlowTest : public PlayScreenTest {
 protected:
@@ -50,11 +51,41 @@ protected:
         const engine::Point centre = centreOf(object);
         tap(centre.x, centre.y);
     }
-    // An unscanned item straight into the basket: one miss.
-    void missOnce() {
+    std::shared_ptr<Item> newItem() {
         auto item = Item::create({.x = 0, .y = 0, .barcodeSetId = 1, .frenzyCallback = [](Item&) {}});
         playScreen().layer("content")->insert(item);
-        dropIntoBasket(*item);
+        return item;
+    }
+    // An unscanned item straight into the basket: one miss.
+    void missOnce() { dropIntoBasket(*newItem()); }
+    // A plain item through the scanner, which counts it, then taken away; the scanner is back on after.
+    void scanOnce() {
+        auto item = newItem();
+        moveIntoScanZone(*item);
+        item->removeSelf();
+        advance(600);
+    }
+    // Bombs thrown off the screen, each counted as defused.
+    void defuseBombs(int count) {
+        for (int n = 0; n < count; ++n) {
+            auto bomb = Bomb::create({.x = 100, .y = 100, .frenzyCallback = [](Bomb&) {}});
+            playScreen().layer("content")->insert(bomb);
+            throwOffScreen(*bomb);
+        }
+    }
+    void tapPauseButton() {
+        tapObject(*playScreen().pauseButton());
+        advance(overlayFade + 20);
+    }
+    // Waits for the loading screen, then for the play screen it builds anew, until that one is shown.
+    bool waitForNewScreen() {
+        auto current = [](const char* name) {
+            return [name] { return engine::scenes().currentName() == name; };
+        };
+        if (!waitUntil(current(loading::sceneName), 1000) || !waitUntil(current(game::sceneName), 3000))
+            return false;
+        advance(loadingFade + 20);
+        return true;
     }
     bool sentScreenName(const std::string& name) {
         for (const auto& line : engine::analyticsTracker().sent())
@@ -120,6 +151,22 @@ TEST_F(GameFlowTest, TheLevelTutorialGetsTheLevelsOwnRecord) {
         advance(500);
     }
     EXPECT_TRUE(level(2).tutorial->shown || engine::scenes().currentName() == loading::sceneName);
+
+    // The screen built anew after it counts down, without a second tutorial, and sets the record back.
+    ASSERT_TRUE(waitForNewScreen());
+    advance(overlayFade + 20);
+    EXPECT_NE(engine::scenes().overlayName(), tutorial::sceneName);
+    EXPECT_FALSE(level(2).tutorial->shown);
+    finishCountdown();
+    EXPECT_TRUE(engine::physics().isRunning());
+    EXPECT_TRUE(playScreen().pauseButton()->isVisible());
+
+    // A restart of the level shows its tutorial again.
+    tapPauseButton();
+    tapOverlayButton(pauseScreen::restartButtonName);
+    ASSERT_TRUE(waitForNewScreen());
+    advance(overlayFade + 20);
+    EXPECT_EQ(engine::scenes().overlayName(), tutorial::sceneName);
 }
 
 TEST_F(GameFlowTest, CountdownStartsPhysicsTheClockTheSpawningAndThePauseButton) {
@@ -142,11 +189,58 @@ TEST_F(GameFlowTest, CountdownStartsPhysicsTheClockTheSpawningAndThePauseButton)
 TEST_F(GameFlowTest, SignedOutNoAchievementIsIncremented) {
     auto& game = openGame(PlayMode::arcade);
     finishCountdown();
+    // Counts that would send steps when signed in.
+    scanOnce();
+    defuseBombs(11);
     for (int miss = 0; miss < 3; ++miss)
         missOnce();
     ASSERT_TRUE(game.isGameEnded());
+    step(3);
     for (const auto& achievement : gpgs::achievements())
         EXPECT_EQ(engine::gamesService().achievementSteps(achievement.id), 0) << achievement.name;
+    EXPECT_EQ(engine::gamesService().requestCount(engine::GamesOperation::incrementAchievement), 0)
+        << "not even asked: the service would refuse it anyway";
+}
+
+// Signed in, each game's end sends the counts of that game: its scanned items to the five scan
+// achievements in their order, and 10 bomb steps only once more than 10 bombs were defused.
+TEST_F(GameFlowTest, GameOverSendsThisGamesScanAndBombSteps) {
+    struct Case {
+        int scanned, defused;
+        int bombSteps;
+    };
+    const char* scanNames[] = {"Scan Fight", "Scan Blitz", "Scan Frenzy", "Scan Rampage",
+                               "Scan Annihilation"};
+    std::vector<std::string> foundLines;
+    for (const char* name : scanNames)
+        foundLines.push_back("Found ID [" + gpgs::getAchievementId(name).value_or("") +
+                             "] for achievement [" + name + "]");
+    const std::string bombId = gpgs::getAchievementId("The bomb has been fused!").value_or("");
+    signIn();
+    int scannedSoFar = 0;
+    for (const Case& c : {Case{2, 10, 0}, Case{1, 11, 10}}) {
+        SCOPED_TRACE(testing::Message() << c.defused << " bombs");
+        const int bombStepsBefore = engine::gamesService().achievementSteps(bombId);
+        auto& game = openGame(PlayMode::arcade);
+        finishCountdown();
+        for (int n = 0; n < c.scanned; ++n)
+            scanOnce();
+        defuseBombs(c.defused);
+        ASSERT_EQ(game.scannedItemCount(), c.scanned);
+        markConsole();
+        for (int miss = 0; miss < 3; ++miss)
+            missOnce();
+        ASSERT_TRUE(game.isGameEnded());
+        step(3); // the service answers on a later frame
+        EXPECT_EQ(linesAmong(foundLines), foundLines) << "in this order";
+        scannedSoFar += c.scanned;
+        for (const char* name : scanNames)
+            EXPECT_EQ(engine::gamesService().achievementSteps(gpgs::getAchievementId(name).value_or("")),
+                      scannedSoFar)
+                << name;
+        EXPECT_EQ(game.scannedItemCount(), 0);
+        EXPECT_EQ(engine::gamesService().achievementSteps(bombId) - bombStepsBefore, c.bombSteps);
+    }
 }
 
 TEST_F(GameFlowTest, ClockTicksRewriteTheDebugLineAndInLevelModeTheScore) {
@@ -182,8 +276,13 @@ TEST_F(GameFlowTest, PauseHoldsTheGameAndResumeGoesOnInOrder) {
     finishCountdown();
     advance(3100); // a second bomb
     ASSERT_EQ(game.activeBombs().size(), 2u);
-    const int secondsBefore = game.elapsedSeconds();
-    const int fuseTicks = game.activeBombs().front()->fuseTickCount();
+    // The first one thrown away still counts among the bombs of the game.
+    throwOffScreen(*game.activeBombs().front());
+    ASSERT_TRUE(game.activeBombs().front()->isRemoved());
+    const auto bomb = game.activeBombs().back();
+    // A transition running anywhere in the app.
+    auto marker = engine::Rect::create(engine::stage(), 0, 0, 10, 10);
+    engine::transitions().to(marker, {.x = 1000, .time = 20000});
     markConsole();
     tapObject(*game.pauseButton());
     advance(overlayFade + 20);
@@ -191,9 +290,13 @@ TEST_F(GameFlowTest, PauseHoldsTheGameAndResumeGoesOnInOrder) {
     EXPECT_EQ(engine::scenes().overlayName(), pauseScreen::sceneName);
     EXPECT_FALSE(engine::physics().isRunning());
     EXPECT_FALSE(engine::audio().isChannelPlaying(1));
+    const int secondsBefore = game.elapsedSeconds();
+    const int fuseTicks = bomb->fuseTickCount();
+    const float markerX = marker->x();
     advance(5000);
     EXPECT_EQ(game.elapsedSeconds(), secondsBefore) << "the clock stands still";
-    EXPECT_EQ(game.activeBombs().front()->fuseTickCount(), fuseTicks) << "fuses stand still";
+    EXPECT_EQ(bomb->fuseTickCount(), fuseTicks) << "fuses stand still";
+    EXPECT_EQ(marker->x(), markerX) << "transitions stand still";
     EXPECT_EQ(game.activeBombs().size(), 2u) << "no spawning";
 
     markConsole();
@@ -205,6 +308,9 @@ TEST_F(GameFlowTest, PauseHoldsTheGameAndResumeGoesOnInOrder) {
     EXPECT_TRUE(engine::audio().isChannelPlaying(1));
     advance(1000);
     EXPECT_GT(game.elapsedSeconds(), secondsBefore);
+    EXPECT_GT(bomb->fuseTickCount(), fuseTicks) << "fuses burn on";
+    EXPECT_GT(marker->x(), markerX) << "transitions move on";
+    marker->removeSelf();
 }
 
 TEST_F(GameFlowTest, MusicOffHoldsNoChannelAndEveryResumeAsksForItAgain) {
@@ -222,6 +328,8 @@ TEST_F(GameFlowTest, MusicOffHoldsNoChannelAndEveryResumeAsksForItAgain) {
 }
 
 TEST_F(GameFlowTest, GameOverStopsPlaySendsItsStatisticsAndOpensTheResult) {
+    gameConfig().debugSettings.spawnNoItems = false;
+    gameConfig().debugSettings.spawnOnlyNormalItems = true;
     signIn();
     auto& game = openGame(PlayMode::arcade);
     finishCountdown();
@@ -235,6 +343,8 @@ TEST_F(GameFlowTest, GameOverStopsPlaySendsItsStatisticsAndOpensTheResult) {
               (std::vector<std::string>{"Game Over", "Send achievement increment", "Active bomb timers: 0"}));
     EXPECT_FALSE(engine::physics().isRunning());
     EXPECT_FALSE(engine::audio().isChannelPlaying(1));
+    const std::size_t piecesAtTheEnd = items().size();
+    ASSERT_GE(piecesAtTheEnd, 1u) << "the first piece came at the start";
     EXPECT_EQ(sentEvents("Game Over Play Time"), 1);
     EXPECT_EQ(sentEvents("Game Over Spawned Items"), 1);
     const float x1 = marker->x();
@@ -248,6 +358,7 @@ TEST_F(GameFlowTest, GameOverStopsPlaySendsItsStatisticsAndOpensTheResult) {
     const int seconds = game.elapsedSeconds();
     advance(3000);
     EXPECT_EQ(game.elapsedSeconds(), seconds) << "the clock is cancelled";
+    EXPECT_EQ(items().size(), piecesAtTheEnd) << "no piece comes under the result";
     marker->removeSelf();
 }
 

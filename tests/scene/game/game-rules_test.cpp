@@ -15,6 +15,7 @@
 #include "scene/game/lib/score.hpp"
 #include "scene/game/lib/supermarket-basket.hpp"
 #include "scene/level-end/level-end.hpp"
+#include "scene/sfx.hpp"
 #include "scene/translations.hpp"
 #include "support/play-screen.hpp"
 
@@ -60,14 +61,39 @@ protected:
                 bomb->removeSelf();
         }
     }
-    void fillAndEmptyBasket() {
+    void fillBasket() {
         for (int i = 0; i < SupermarketBasket::fullBagItemCount; ++i)
             scoreItem();
         advance(1000);
         ASSERT_TRUE(playScreen().basket()->isBasketFull());
+    }
+    // A double tap on the full basket; waits until it has gone down and come back.
+    void emptyBasket() {
         const engine::Point basket = centreOf(*playScreen().basket()->picture());
         tap(basket.x, basket.y, 2);
-        advance(3000);
+        EXPECT_TRUE(waitUntil([this] { return !playScreen().basket()->isBasketFull(); }, 3000));
+    }
+    void fillAndEmptyBasket() {
+        fillBasket();
+        emptyBasket();
+    }
+    static const sfx::SoundTable& sounds() { return sfx::soundTable(); }
+    struct MissCase {
+        const char* what;
+        std::function<void()> miss;
+    };
+    // The misses a piece makes where it lands or where it leaves, in either mode.
+    std::vector<MissCase> missesWherePiecesGo() {
+        return {
+            {"unscanned item in the basket", [this] { dropIntoBasket(*newItem()); }},
+            {"bomb in the basket", [this] { dropIntoBasket(*newBomb()); }},
+            {"scanned item off the screen",
+             [this] {
+                 auto item = newItem();
+                 item->forceScanned();
+                 throwOffScreen(*item);
+             }},
+        };
     }
 };
 
@@ -76,6 +102,7 @@ TEST_F(GameRulesTest, ArcadePointsByWhatArrivedDoubledWhileDoubleScoreRuns) {
         const char* what;
         int points;
         std::function<void()> score;
+        std::function<void()> prepare = [] {};
     };
     const Case cases[] = {
         {"plain item", 5, [this] { scoreItem(); }},
@@ -87,6 +114,7 @@ TEST_F(GameRulesTest, ArcadePointsByWhatArrivedDoubledWhileDoubleScoreRuns) {
          }},
         {"barcode item", 10, [this] { scoreItem(true); }},
         {"bomb off the screen", 20, [this] { throwOffScreen(*newBomb()); }},
+        {"emptied full basket", 20, [this] { emptyBasket(); }, [this] { fillBasket(); }},
     };
     for (bool doubled : {false, true}) {
         for (const Case& c : cases) {
@@ -104,9 +132,14 @@ TEST_F(GameRulesTest, ArcadePointsByWhatArrivedDoubledWhileDoubleScoreRuns) {
                 advance(3600);
                 ASSERT_TRUE(game.isDoubleScoreActive());
             }
+            c.prepare();
+            waitUntil([] { return playing(sounds().successSound) == 0; }, 2000);
             const int before = game.score()->get();
+            const int successSounds = playing(sounds().successSound);
             c.score();
             EXPECT_EQ(game.score()->get() - before, doubled ? 2 * c.points : c.points);
+            EXPECT_EQ(playing(sounds().successSound), successSounds + 1);
+            EXPECT_EQ(playing(sounds().missedSound), 0);
         }
     }
 }
@@ -119,37 +152,24 @@ TEST_F(GameRulesTest, AnEmptiedFullBasketScoresTwenty) {
 }
 
 TEST_F(GameRulesTest, ArcadeMissesCostALife) {
-    struct Case {
-        const char* what;
-        std::function<void()> miss;
-    };
-    const Case cases[] = {
-        {"unscanned item in the basket", [this] { dropIntoBasket(*newItem()); }},
-        {"bomb in the basket", [this] { dropIntoBasket(*newBomb()); }},
-        {"scanned item off the screen",
-         [this] {
-             auto item = newItem();
-             item->forceScanned();
-             throwOffScreen(*item);
-         }},
-        // The screen's own bombs report their explosion to it.
-        {"exploding bomb",
-         [this] {
-             playScreen().activeBombs().front()->explode();
-             step(2);
-         }},
-    };
-    for (const Case& c : cases) {
+    std::vector<MissCase> cases = missesWherePiecesGo();
+    // The screen's own bombs report their explosion to it.
+    cases.push_back({"exploding bomb", [this] {
+                         playScreen().activeBombs().front()->explode();
+                         step(2);
+                     }});
+    for (const MissCase& c : cases) {
         SCOPED_TRACE(c.what);
         gameConfig().debugSettings.spawnNoItems = std::string(c.what) != "exploding bomb";
         gameConfig().debugSettings.spawnOnlyBombs = !gameConfig().debugSettings.spawnNoItems;
         auto& game = openGame(PlayMode::arcade);
         finishCountdown();
         const int before = game.lifesBar()->count();
-        markConsole();
         c.miss();
         EXPECT_EQ(game.lifesBar()->count(), before - 1);
         EXPECT_EQ(game.score()->get(), 0);
+        EXPECT_EQ(playing(sounds().missedSound), 1);
+        EXPECT_EQ(playing(sounds().successSound), 0);
     }
 }
 
@@ -171,8 +191,29 @@ TEST_F(GameRulesTest, LevelModeCountsSuccessesWithoutPoints) {
     EXPECT_EQ(game.levelProgress().scoredCount, 1);
     EXPECT_EQ(game.levelProgress().levelItemCount, static_cast<int>(level(3).items.size()));
     EXPECT_EQ(game.score()->get(), 0);
+    EXPECT_EQ(playing(sounds().successSound), 1);
     EXPECT_EQ(linesAmong({"Level in progress", "Level complete or failed"}),
               (std::vector<std::string>{"Level in progress"}));
+}
+
+// In level mode the first miss fails the level, and no sound tells of it.
+TEST_F(GameRulesTest, ALevelModeMissFailsTheLevelWithoutASound) {
+    for (const MissCase& c : missesWherePiecesGo()) {
+        SCOPED_TRACE(c.what);
+        auto& game = openGame(PlayMode::level, 3);
+        finishCountdown();
+        scoreItem();
+        ASSERT_FALSE(game.isGameEnded());
+        advance(3000); // the success sound has ended
+        ASSERT_EQ(playing(sounds().successSound), 0);
+        c.miss();
+        EXPECT_TRUE(game.isGameEnded());
+        EXPECT_EQ(game.levelProgress().missedCount, 1);
+        EXPECT_EQ(game.levelProgress().scoredCount, 1);
+        EXPECT_EQ(game.levelProgress().stars, 0);
+        EXPECT_EQ(playing(sounds().missedSound), 0);
+        EXPECT_EQ(playing(sounds().successSound), 0);
+    }
 }
 
 TEST_F(GameRulesTest, StarsByTheClockAtTheLevelsEndAndNoneAfterAMiss) {
@@ -233,6 +274,8 @@ TEST_F(GameRulesTest, AnExplodingBombFailsALevel) {
     EXPECT_TRUE(game.isGameEnded());
     EXPECT_EQ(game.levelProgress().missedCount, 1);
     EXPECT_EQ(game.levelProgress().stars, 0);
+    EXPECT_EQ(playing(sounds().bombExplosionSound), 1) << "only its own sound";
+    EXPECT_EQ(playing(sounds().missedSound), 0);
 }
 
 TEST_F(GameRulesTest, ABombThatLeavesTheScreenSettlesTheLevelsLastPiece) {
