@@ -364,11 +364,13 @@ void Text::measure() const {
     m_measuredHeight = m_params.fontSize * 1.2f;
     m_shownFontSize = m_params.fontSize;
 
-    // The full size, or the largest smaller one at which the text fits its room.
+    // The full size, or the largest smaller one at which the text fits its room. The room is taken in
+    // whole pixels, rounded as the wrap width is, so that a wrapped text fits a room as wide as it.
     const int fullSize = static_cast<int>(std::lround(m_params.fontSize * scale));
+    const auto roomPixels = [scale](float room) { return std::lround(room * scale); };
     const auto fits = [&](int width, int height) {
-        return (m_params.maxWidth <= 0 || width / scale <= m_params.maxWidth) &&
-               (m_params.maxHeight <= 0 || height / scale <= m_params.maxHeight);
+        return (m_params.maxWidth <= 0 || width <= roomPixels(m_params.maxWidth)) &&
+               (m_params.maxHeight <= 0 || height <= roomPixels(m_params.maxHeight));
     };
     int shownSize = fullSize, width = 0, height = 0;
     SDL_Surface* drawn = nullptr;

@@ -405,9 +405,10 @@ struct TextParams {
     std::string font;         // a font file of the resource folder; empty for the system font
     float fontSize = 14;      // content units
     TextAlign align = TextAlign::left;
-    // The room the text has, in content units (0: no limit). A text whose lines would be wider or
-    // taller is shown at the largest smaller font size at which they fit, the whole text alike; it is
-    // never enlarged. A wrapped text keeps its width and may then take fewer lines.
+    // The room the text has, in content units (0: no limit), taken to the nearest whole pixel as the
+    // wrap width is. A text whose lines would be wider or taller is shown at the largest smaller font
+    // size at which they fit, the whole text alike; it is never enlarged. A wrapped text keeps its
+    // width and may then take fewer lines.
     float maxWidth = 0, maxHeight = 0;
 };
 
@@ -422,6 +423,10 @@ public:
     void setFontSize(float size);
     // See TextParams::maxWidth and maxHeight.
     void setMaxSize(float maxWidth, float maxHeight);
+    float maxWidth() const { return m_params.maxWidth; }
+    float maxHeight() const { return m_params.maxHeight; }
+    // The width the text wraps to; 0 for one line.
+    float wrapWidth() const { return m_params.width; }
     // The size the text is shown at: fontSize, or smaller where it had to fit its room.
     float shownFontSize() const;
     const std::string& font() const { return m_params.font; }
