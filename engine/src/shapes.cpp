@@ -272,6 +272,8 @@ struct TextLayout {
     bool rasterised = false;
     int pixelSize = 0;  // the font size the picture is drawn at, in pixels
     float inkWidth = 0; // content units: the longest line, where the picture is wider than its lines
+    // The picture's pixels that are not wholly transparent, once looked for; empty (w 0) when none.
+    std::optional<SDL_Rect> drawnPixels;
 };
 
 std::shared_ptr<Text> Text::create(Group* parent, const TextParams& params) {
@@ -458,6 +460,48 @@ Bounds Text::inkBox() const {
 std::optional<Bounds> Text::inkBounds() const {
     if (isRemoved()) return std::nullopt;
     return toContent(inkBox());
+}
+
+namespace {
+
+// The smallest rectangle holding every pixel of a 32-bit surface that is not wholly transparent; w 0
+// when there is none (or the surface is of another depth).
+SDL_Rect opaquePixels(SDL_Surface* surface) {
+    SDL_Rect found{0, 0, 0, 0};
+    if (!surface || surface->format->BytesPerPixel != 4 || surface->format->Amask == 0) return found;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return found;
+    int left = surface->w, right = -1, top = surface->h, bottom = -1;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if (row[x] & surface->format->Amask) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (right >= left) found = {left, top, right - left + 1, bottom - top + 1};
+    return found;
+}
+
+} // namespace
+
+std::optional<Bounds> Text::glyphBounds() const {
+    if (isRemoved()) return std::nullopt;
+    measure();
+    if (m_layout && !m_layout->rasterised) rasterise();
+    if (!m_layout || !m_layout->picture) return toContent(inkBox());
+    auto& layout = *m_layout;
+    if (!layout.drawnPixels) layout.drawnPixels = opaquePixels(layout.picture->pixels());
+    const SDL_Rect& drawn = *layout.drawnPixels;
+    if (drawn.w == 0) return toContent(inkBox());
+    const Bounds box = pictureBox();
+    const float density = layout.picture->density;
+    return toContent({box.xMin + static_cast<float>(drawn.x) / density,
+                      box.yMin + static_cast<float>(drawn.y) / density,
+                      box.xMin + static_cast<float>(drawn.x + drawn.w) / density,
+                      box.yMin + static_cast<float>(drawn.y + drawn.h) / density});
 }
 
 void Text::drawText(RenderContext& context, const Affine& transform, const Color& color, float alpha) const {

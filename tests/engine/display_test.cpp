@@ -1,5 +1,9 @@
 #include "engine/display.hpp"
+#include "engine/renderer.hpp"
 #include "support/headless.hpp"
+#include "support/screenshot.hpp"
+
+#include <algorithm>
 
 using testing_support::HeadlessTest;
 
@@ -178,4 +182,58 @@ TEST_F(DisplayTest, InkOfAOneLineTextInAWiderBoxIsPlacedByItsAlignment) {
     EXPECT_NEAR(free->inkBounds()->xMin, free->contentBounds()->xMin, 0.01);
     free->removeSelf();
     EXPECT_FALSE(free->inkBounds());
+}
+
+TEST_F(DisplayTest, GlyphBoundsHoldTheDrawnPixels) {
+    auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);
+    floor->setFillColor({0, 0, 0, 1});
+    struct Case {
+        const char* what;
+        engine::TextParams params;
+    };
+    const Case cases[] = {
+        {"a digit its face draws off its cell's centre",
+         {.text = "1", .x = 100, .y = 100, .font = "Open_24_Display_St.ttf", .fontSize = 40}},
+        {"one line in a wider box, to its right",
+         {.text = "Level",
+          .x = 240,
+          .y = 160,
+          .width = 200,
+          .fontSize = 20,
+          .align = engine::TextAlign::right}},
+        {"two centred lines",
+         {.text = "A wrapped text of two lines",
+          .x = 240,
+          .y = 160,
+          .width = 150,
+          .fontSize = 16,
+          .align = engine::TextAlign::center}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto text = engine::Text::create(engine::stage(), c.params);
+        text->setFillColor({1, 1, 1, 1});
+        const auto file = testing_support::outputDir() / "glyph-bounds.png";
+        ASSERT_TRUE(engine::renderer().screenshot(file));
+        const testing_support::Screenshot shot(file);
+        ASSERT_TRUE(shot.loaded());
+        int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (const auto p = shot.at(x, y); p.r > 0 || p.g > 0 || p.b > 0) {
+                    left = std::min(left, x), right = std::max(right, x);
+                    top = std::min(top, y), bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, left) << "nothing drawn";
+        const engine::Point from = engine::display().pixelToContent({float(left), float(top)});
+        const engine::Point to = engine::display().pixelToContent({float(right + 1), float(bottom + 1)});
+        const engine::Bounds glyphs = text->glyphBounds().value();
+        const float pixel = 1 / engine::display().scale();
+        EXPECT_NEAR(glyphs.xMin, from.x, pixel);
+        EXPECT_NEAR(glyphs.xMax, to.x, pixel);
+        EXPECT_NEAR(glyphs.yMin, from.y, pixel);
+        EXPECT_NEAR(glyphs.yMax, to.y, pixel);
+        text->removeSelf();
+        EXPECT_FALSE(text->glyphBounds());
+    }
 }

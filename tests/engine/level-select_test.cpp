@@ -5,10 +5,12 @@
 #include "engine/renderer.hpp"
 #include "engine/scene.hpp"
 #include "support/headless.hpp"
+#include "support/screenshot.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <fstream>
 
 using engine::DisplayObject;
@@ -549,4 +551,44 @@ TEST_F(LevelSelectWideTest, Screenshot) {
     package->unlockNextLevel();
     openGrid();
     EXPECT_TRUE(engine::renderer().screenshot(testing_support::outputDir() / "level-select-grid.png"));
+}
+
+// A digital face draws "1" with its right-hand segments only: centred by its cell, the "1" would sit
+// to the right of its tile's centre.
+TEST_F(LevelSelectTest, NumbersAreCentredOnTheirTilesByTheirDrawnInk) {
+    engine::LevelSelectRecord record = settings();
+    record.levelNumFontName = "Open_24_Display_St.ttf";
+    record.levelNumTextXOffset = 4;
+    record.numUnlocked = 12;
+    package = makePackage(std::move(record));
+    openGrid();
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        if (page == 2) {
+            ASSERT_TRUE(package->showNextPage());
+            advance(400);
+        }
+        const auto file =
+            testing_support::outputDir() / ("level-select-numbers-" + std::to_string(page) + ".png");
+        ASSERT_TRUE(engine::renderer().screenshot(file));
+        const testing_support::Screenshot shot(file);
+        ASSERT_TRUE(shot.loaded());
+        for (int level = 6 * page - 5; level <= 6 * page; ++level) {
+            SCOPED_TRACE(level);
+            // The number's fill is the only white on the tile and above it, where the number may reach.
+            const engine::Bounds tileBox = tile(level)->contentBounds().value();
+            const engine::Point from =
+                engine::display().contentToPixel({tileBox.xMin, 2 * tileBox.yMin - tileBox.yMax});
+            const engine::Point to = engine::display().contentToPixel({tileBox.xMax, tileBox.yMax});
+            int left = shot.width(), right = -1;
+            for (int y = static_cast<int>(from.y); y < static_cast<int>(to.y); ++y)
+                for (int x = static_cast<int>(from.x); x < static_cast<int>(to.x); ++x)
+                    if (const auto p = shot.at(x, y); p.r > 230 && p.g > 230 && p.b > 230)
+                        left = std::min(left, x), right = std::max(right, x);
+            ASSERT_GE(right, left) << "no number drawn";
+            const float inkCentre = engine::display().pixelToContent({(left + right + 1) / 2.0f, 0}).x;
+            const float tileCentre = (tileBox.xMin + tileBox.xMax) / 2;
+            EXPECT_NEAR(inkCentre, tileCentre + 4, 1);
+        }
+    }
 }

@@ -434,6 +434,11 @@ public:
     // Where the lines are drawn, in content coordinates: as wide as the longest line, placed in the
     // text's box by its alignment (a box wider than its text keeps its own bounds). Nothing once removed.
     std::optional<Bounds> inkBounds() const;
+    // Where the glyphs leave ink, in content coordinates: the box of the drawn pixels, narrower than
+    // inkBounds by the glyphs' side bearings and by the cells that a face leaves partly blank (a
+    // segment face draws "1" with its right-hand segments). inkBounds when nothing is drawn; nothing
+    // once removed. Draws the text's picture if it was not drawn yet.
+    std::optional<Bounds> glyphBounds() const;
 
     float width() const override;
     float height() const override;
