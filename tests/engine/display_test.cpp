@@ -3,8 +3,6 @@
 #include "support/headless.hpp"
 #include "support/screenshot.hpp"
 
-#include <algorithm>
-
 using testing_support::HeadlessTest;
 
 class DisplayTest : public HeadlessTest {};
@@ -217,23 +215,55 @@ TEST_F(DisplayTest, GlyphBoundsHoldTheDrawnPixels) {
         ASSERT_TRUE(engine::renderer().screenshot(file));
         const testing_support::Screenshot shot(file);
         ASSERT_TRUE(shot.loaded());
-        int left = shot.width(), right = -1, top = shot.height(), bottom = -1;
-        for (int y = 0; y < shot.height(); ++y)
-            for (int x = 0; x < shot.width(); ++x)
-                if (const auto p = shot.at(x, y); p.r > 0 || p.g > 0 || p.b > 0) {
-                    left = std::min(left, x), right = std::max(right, x);
-                    top = std::min(top, y), bottom = std::max(bottom, y);
-                }
-        ASSERT_GE(right, left) << "nothing drawn";
-        const engine::Point from = engine::display().pixelToContent({float(left), float(top)});
-        const engine::Point to = engine::display().pixelToContent({float(right + 1), float(bottom + 1)});
+        const testing_support::PickedPixels drawn = shot.pick(
+            {0, 0, 480, 320}, [](const testing_support::Pixel& p) { return p.r > 0 || p.g > 0 || p.b > 0; });
+        ASSERT_GT(drawn.count, 0) << "nothing drawn";
         const engine::Bounds glyphs = text->glyphBounds().value();
         const float pixel = 1 / engine::display().scale();
-        EXPECT_NEAR(glyphs.xMin, from.x, pixel);
-        EXPECT_NEAR(glyphs.xMax, to.x, pixel);
-        EXPECT_NEAR(glyphs.yMin, from.y, pixel);
-        EXPECT_NEAR(glyphs.yMax, to.y, pixel);
+        EXPECT_NEAR(glyphs.xMin, drawn.box.xMin, pixel);
+        EXPECT_NEAR(glyphs.xMax, drawn.box.xMax, pixel);
+        EXPECT_NEAR(glyphs.yMin, drawn.box.yMin, pixel);
+        EXPECT_NEAR(glyphs.yMax, drawn.box.yMax, pixel);
         text->removeSelf();
         EXPECT_FALSE(text->glyphBounds());
+    }
+}
+
+TEST_F(DisplayTest, MarksThatAFaceLeavesBlankAreDrawnFromTheSystemFontInTheirCells) {
+    auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);
+    floor->setFillColor({0, 0, 0, 1});
+    // The digital face draws "!" as an unlit cell as wide as the "8" beside it.
+    const engine::TextParams oneLine{
+        .text = "8!", .x = 240, .y = 160, .font = "Open_24_Display_St.ttf", .fontSize = 30};
+    const struct {
+        const char* what;
+        float width;
+        engine::TextAlign align;
+    } cases[] = {{"one line", 0, engine::TextAlign::left},
+                 {"in a wider box, to its left", 200, engine::TextAlign::left},
+                 {"in a wider box, in its middle", 200, engine::TextAlign::center},
+                 {"in a wider box, to its right", 200, engine::TextAlign::right}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::TextParams params = oneLine;
+        params.width = c.width;
+        params.align = c.align;
+        auto text = engine::Text::create(engine::stage(), params);
+        const auto file = testing_support::outputDir() / "blank-marks.png";
+        ASSERT_TRUE(engine::renderer().screenshot(file));
+        const testing_support::Screenshot shot(file);
+        ASSERT_TRUE(shot.loaded());
+        const engine::Bounds line = text->inkBounds().value();
+        const float middle = (line.xMin + line.xMax) / 2;
+        const auto lit = [](const testing_support::Pixel& p) { return p.r > 128; };
+        const testing_support::PickedPixels eight = shot.pick({line.xMin, line.yMin, middle, line.yMax}, lit);
+        const testing_support::PickedPixels mark = shot.pick({middle, line.yMin, line.xMax, line.yMax}, lit);
+        EXPECT_GT(eight.count, 0);
+        EXPECT_GT(mark.count, eight.count / 8) << "the mark is drawn";
+        // Centred in its cell, standing on the line's baseline as tall as the "8".
+        EXPECT_NEAR((mark.box.xMin + mark.box.xMax) / 2, (middle + line.xMax) / 2, 1);
+        EXPECT_NEAR(mark.box.yMin, eight.box.yMin, 1);
+        EXPECT_NEAR(mark.box.yMax, eight.box.yMax, 1);
+        text->removeSelf();
     }
 }

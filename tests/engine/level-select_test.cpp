@@ -577,16 +577,11 @@ TEST_F(LevelSelectTest, NumbersAreCentredOnTheirTilesByTheirDrawnInk) {
             SCOPED_TRACE(level);
             // The number's fill is the only white on the tile and above it, where the number may reach.
             const engine::Bounds tileBox = tile(level)->contentBounds().value();
-            const engine::Point from =
-                engine::display().contentToPixel({tileBox.xMin, 2 * tileBox.yMin - tileBox.yMax});
-            const engine::Point to = engine::display().contentToPixel({tileBox.xMax, tileBox.yMax});
-            int left = shot.width(), right = -1;
-            for (int y = static_cast<int>(from.y); y < static_cast<int>(to.y); ++y)
-                for (int x = static_cast<int>(from.x); x < static_cast<int>(to.x); ++x)
-                    if (const auto p = shot.at(x, y); p.r > 230 && p.g > 230 && p.b > 230)
-                        left = std::min(left, x), right = std::max(right, x);
-            ASSERT_GE(right, left) << "no number drawn";
-            const float inkCentre = engine::display().pixelToContent({(left + right + 1) / 2.0f, 0}).x;
+            const testing_support::PickedPixels fill = shot.pick(
+                {tileBox.xMin, 2 * tileBox.yMin - tileBox.yMax, tileBox.xMax, tileBox.yMax},
+                [](const testing_support::Pixel& p) { return p.r > 230 && p.g > 230 && p.b > 230; });
+            ASSERT_GT(fill.count, 0) << "no number drawn";
+            const float inkCentre = (fill.box.xMin + fill.box.xMax) / 2;
             const float tileCentre = (tileBox.xMin + tileBox.xMax) / 2;
             EXPECT_NEAR(inkCentre, tileCentre + 4, 1);
         }

@@ -398,6 +398,8 @@ private:
 
 enum class TextAlign { left, center, right };
 
+// A text of one line draws the characters that its face has but leaves blank (a segment face's "!")
+// from the system font, each in its cell, so that it reads as written.
 struct TextParams {
     std::string text;
     float x = 0, y = 0;
