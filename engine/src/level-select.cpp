@@ -222,6 +222,12 @@ void LevelSelect::buildTile(Group& page, int level, float x, float y) {
                                                             : Text::create(tile.get(), params);
         number->setFillColor(levelNumFontColor);
         number->setMyName("number");
+        // Centred by its drawn ink, not by its cells: a face may draw a digit off its cell's centre.
+        if (const auto glyphs = number->glyphBounds()) {
+            const Point centre =
+                tile->contentToLocal((glyphs->xMin + glyphs->xMax) / 2, (glyphs->yMin + glyphs->yMax) / 2);
+            number->setX(number->x() + levelNumTextXOffset - centre.x);
+        }
     }
     if (!locked) {
         const int earned = starsOnLevel[static_cast<std::size_t>(level - 1)];

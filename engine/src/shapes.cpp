@@ -6,6 +6,10 @@
 #include <SDL_ttf.h>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -272,6 +276,8 @@ struct TextLayout {
     bool rasterised = false;
     int pixelSize = 0;  // the font size the picture is drawn at, in pixels
     float inkWidth = 0; // content units: the longest line, where the picture is wider than its lines
+    // The picture's pixels that are not wholly transparent, once looked for; empty (w 0) when none.
+    std::optional<SDL_Rect> drawnPixels;
 };
 
 std::shared_ptr<Text> Text::create(Group* parent, const TextParams& params) {
@@ -319,6 +325,121 @@ float Text::shownFontSize() const {
 
 namespace {
 
+// The smallest rectangle holding every pixel of a 32-bit surface that is not wholly transparent; w 0
+// when there is none (or the surface is of another depth).
+SDL_Rect opaquePixels(SDL_Surface* surface) {
+    SDL_Rect found{0, 0, 0, 0};
+    if (!surface || surface->format->BytesPerPixel != 4 || surface->format->Amask == 0) return found;
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return found;
+    int left = surface->w, right = -1, top = surface->h, bottom = -1;
+    for (int y = 0; y < surface->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                                          static_cast<std::ptrdiff_t>(y) * surface->pitch);
+        for (int x = 0; x < surface->w; ++x)
+            if (row[x] & surface->format->Amask) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (right >= left) found = {left, top, right - left + 1, bottom - top + 1};
+    return found;
+}
+
+// The code points of a UTF-8 text, each with the byte where it starts; a byte that starts no valid
+// sequence stands for itself.
+std::vector<std::pair<Uint32, std::size_t>> codePoints(const std::string& text) {
+    std::vector<std::pair<Uint32, std::size_t>> points;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80           ? 1
+                                   : (lead >> 5) == 0x6  ? 2
+                                   : (lead >> 4) == 0xE  ? 3
+                                   : (lead >> 3) == 0x1E ? 4
+                                                         : 1;
+        Uint32 point = length == 1 ? lead : lead & (0x7F >> length);
+        std::size_t taken = 1;
+        for (; taken < length && i + taken < text.size(); ++taken) {
+            const auto next = static_cast<unsigned char>(text[i + taken]);
+            if ((next >> 6) != 0x2) break;
+            point = (point << 6) | (next & 0x3F);
+        }
+        if (taken < length) point = lead, taken = 1;
+        points.emplace_back(point, i);
+        i += taken;
+    }
+    return points;
+}
+
+// Whether the face has a glyph for the character but draws nothing for it, as segment faces do for
+// marks their segments cannot show ("!"). Spaces are blank by nature.
+bool leftBlank(TTF_Font* face, Uint32 point) {
+    if (point <= 0x20 || point == 0x7F || point == 0xA0 || !TTF_GlyphIsProvided32(face, point)) return false;
+    int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+    return TTF_GlyphMetrics32(face, point, &minX, &maxX, &minY, &maxY, &advance) == 0 &&
+           (maxX <= minX || maxY <= minY);
+}
+
+// Copies the white picture `mark` into the white picture `into` with its top-left pixel at (x, y),
+// keeping the more opaque of the two at each pixel. Both are ARGB8888.
+void stampWhite(SDL_Surface* into, SDL_Surface* mark, int x, int y) {
+    for (int row = 0; row < mark->h; ++row) {
+        if (y + row < 0 || y + row >= into->h) continue;
+        const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(mark->pixels) +
+                                                           static_cast<std::ptrdiff_t>(row) * mark->pitch);
+        auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(into->pixels) +
+                                             static_cast<std::ptrdiff_t>(y + row) * into->pitch);
+        for (int column = 0; column < mark->w; ++column) {
+            if (x + column < 0 || x + column >= into->w) continue;
+            const Uint32 alpha = std::max(from[column] >> 24, to[x + column] >> 24);
+            to[x + column] = (alpha << 24) | 0x00FFFFFF;
+        }
+    }
+}
+
+// Draws the characters that the text's face leaves blank from the system font, each centred in its
+// cell on the line's baseline and as tall as the face's other glyphs, so that a segment face's
+// "Wrong!" reads as written. For a text of one line; `lineLeft` is where its line starts in `drawn`.
+void drawBlankMarks(SDL_Surface* drawn, TTF_Font* face, const TextParams& params, int pixelSize,
+                    int lineLeft) {
+    if (params.font.empty() || !drawn || drawn->format->format != SDL_PIXELFORMAT_ARGB8888) return;
+    const auto points = codePoints(params.text);
+    int faceTop = 0; // how far the face's drawn glyphs reach above the baseline
+    bool anyBlank = false;
+    for (const auto& [point, at] : points) {
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0;
+        if (leftBlank(face, point))
+            anyBlank = true;
+        else if (TTF_GlyphMetrics32(face, point, &minX, &maxX, &minY, &maxY, &advance) == 0)
+            faceTop = std::max(faceTop, maxY);
+    }
+    if (!anyBlank) return;
+    if (faceTop <= 0) faceTop = TTF_FontAscent(face);
+    auto* probe = static_cast<TTF_Font*>(renderer().font("", pixelSize));
+    if (!probe) return;
+    if (SDL_MUSTLOCK(drawn) && SDL_LockSurface(drawn) != 0) return;
+    for (const auto& [point, at] : points) {
+        if (!leftBlank(face, point)) continue;
+        int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0, cellLeft = 0, cellWidth = 0;
+        if (TTF_GlyphMetrics32(probe, point, &minX, &maxX, &minY, &maxY, &advance) != 0 || maxY <= 0)
+            continue;
+        auto* fallback = static_cast<TTF_Font*>(renderer().font(
+            "", std::max(1, static_cast<int>(std::lround(1.0 * pixelSize * faceTop / maxY)))));
+        if (!fallback || TTF_SizeUTF8(face, params.text.substr(0, at).c_str(), &cellLeft, nullptr) != 0 ||
+            TTF_GlyphMetrics32(face, point, &minX, &maxX, &minY, &maxY, &cellWidth) != 0)
+            continue;
+        SDL_Surface* mark = TTF_RenderGlyph32_Blended(fallback, point, SDL_Color{255, 255, 255, 255});
+        if (!mark) continue;
+        if (mark->format->format == SDL_PIXELFORMAT_ARGB8888) {
+            const SDL_Rect ink = opaquePixels(mark);
+            stampWhite(drawn, mark, lineLeft + cellLeft + (cellWidth - ink.w) / 2 - ink.x,
+                       TTF_FontAscent(face) - TTF_FontAscent(fallback));
+        }
+        SDL_FreeSurface(mark);
+    }
+    if (SDL_MUSTLOCK(drawn)) SDL_UnlockSurface(drawn);
+}
+
 // The text in white (tinted when drawn) at a font size of `pixelSize` pixels; null when the font or the
 // rendering fails.
 SDL_Surface* renderText(const TextParams& params, int pixelSize, float scale) {
@@ -326,12 +447,28 @@ SDL_Surface* renderText(const TextParams& params, int pixelSize, float scale) {
     if (!font) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
     const std::string& text = params.text.empty() ? std::string(" ") : params.text;
-    if (params.width <= 0) return TTF_RenderUTF8_Blended(font, text.c_str(), white);
+    if (params.width <= 0) {
+        SDL_Surface* drawn = TTF_RenderUTF8_Blended(font, text.c_str(), white);
+        drawBlankMarks(drawn, font, params, pixelSize, 0);
+        return drawn;
+    }
     TTF_SetFontWrappedAlign(font, params.align == TextAlign::center  ? TTF_WRAPPED_ALIGN_CENTER
                                   : params.align == TextAlign::right ? TTF_WRAPPED_ALIGN_RIGHT
                                                                      : TTF_WRAPPED_ALIGN_LEFT);
-    return TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white,
-                                          static_cast<Uint32>(std::lround(params.width * scale)));
+    const int wrapWidth = static_cast<int>(std::lround(params.width * scale));
+    SDL_Surface* drawn =
+        TTF_RenderUTF8_Blended_Wrapped(font, text.c_str(), white, static_cast<Uint32>(wrapWidth));
+    // A wrapped text that keeps to one line has its line placed in the picture by its alignment.
+    int lineWidth = 0;
+    if (drawn && text.find('\n') == std::string::npos &&
+        TTF_SizeUTF8(font, text.c_str(), &lineWidth, nullptr) == 0 && lineWidth <= wrapWidth) {
+        const int spare = std::max(0, drawn->w - lineWidth);
+        drawBlankMarks(drawn, font, params, pixelSize,
+                       params.align == TextAlign::center  ? spare / 2
+                       : params.align == TextAlign::right ? spare
+                                                          : 0);
+    }
+    return drawn;
 }
 
 // The size of the text at a font size of `pixelSize` pixels, in pixels: a one line text as SDL_ttf sizes
@@ -364,11 +501,13 @@ void Text::measure() const {
     m_measuredHeight = m_params.fontSize * 1.2f;
     m_shownFontSize = m_params.fontSize;
 
-    // The full size, or the largest smaller one at which the text fits its room.
+    // The full size, or the largest smaller one at which the text fits its room. The room is taken in
+    // whole pixels, rounded as the wrap width is, so that a wrapped text fits a room as wide as it.
     const int fullSize = static_cast<int>(std::lround(m_params.fontSize * scale));
+    const auto roomPixels = [scale](float room) { return std::lround(room * scale); };
     const auto fits = [&](int width, int height) {
-        return (m_params.maxWidth <= 0 || width / scale <= m_params.maxWidth) &&
-               (m_params.maxHeight <= 0 || height / scale <= m_params.maxHeight);
+        return (m_params.maxWidth <= 0 || width <= roomPixels(m_params.maxWidth)) &&
+               (m_params.maxHeight <= 0 || height <= roomPixels(m_params.maxHeight));
     };
     int shownSize = fullSize, width = 0, height = 0;
     SDL_Surface* drawn = nullptr;
@@ -456,6 +595,23 @@ Bounds Text::inkBox() const {
 std::optional<Bounds> Text::inkBounds() const {
     if (isRemoved()) return std::nullopt;
     return toContent(inkBox());
+}
+
+std::optional<Bounds> Text::glyphBounds() const {
+    if (isRemoved()) return std::nullopt;
+    measure();
+    if (m_layout && !m_layout->rasterised) rasterise();
+    if (!m_layout || !m_layout->picture) return toContent(inkBox());
+    auto& layout = *m_layout;
+    if (!layout.drawnPixels) layout.drawnPixels = opaquePixels(layout.picture->pixels());
+    const SDL_Rect& drawn = *layout.drawnPixels;
+    if (drawn.w == 0) return toContent(inkBox());
+    const Bounds box = pictureBox();
+    const float density = layout.picture->density;
+    return toContent({box.xMin + static_cast<float>(drawn.x) / density,
+                      box.yMin + static_cast<float>(drawn.y) / density,
+                      box.xMin + static_cast<float>(drawn.x + drawn.w) / density,
+                      box.yMin + static_cast<float>(drawn.y + drawn.h) / density});
 }
 
 void Text::drawText(RenderContext& context, const Affine& transform, const Color& color, float alpha) const {

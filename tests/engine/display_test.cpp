@@ -1,5 +1,7 @@
 #include "engine/display.hpp"
+#include "engine/renderer.hpp"
 #include "support/headless.hpp"
+#include "support/screenshot.hpp"
 
 using testing_support::HeadlessTest;
 
@@ -178,4 +180,90 @@ TEST_F(DisplayTest, InkOfAOneLineTextInAWiderBoxIsPlacedByItsAlignment) {
     EXPECT_NEAR(free->inkBounds()->xMin, free->contentBounds()->xMin, 0.01);
     free->removeSelf();
     EXPECT_FALSE(free->inkBounds());
+}
+
+TEST_F(DisplayTest, GlyphBoundsHoldTheDrawnPixels) {
+    auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);
+    floor->setFillColor({0, 0, 0, 1});
+    struct Case {
+        const char* what;
+        engine::TextParams params;
+    };
+    const Case cases[] = {
+        {"a digit its face draws off its cell's centre",
+         {.text = "1", .x = 100, .y = 100, .font = "Open_24_Display_St.ttf", .fontSize = 40}},
+        {"one line in a wider box, to its right",
+         {.text = "Level",
+          .x = 240,
+          .y = 160,
+          .width = 200,
+          .fontSize = 20,
+          .align = engine::TextAlign::right}},
+        {"two centred lines",
+         {.text = "A wrapped text of two lines",
+          .x = 240,
+          .y = 160,
+          .width = 150,
+          .fontSize = 16,
+          .align = engine::TextAlign::center}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto text = engine::Text::create(engine::stage(), c.params);
+        text->setFillColor({1, 1, 1, 1});
+        const auto file = testing_support::outputDir() / "glyph-bounds.png";
+        ASSERT_TRUE(engine::renderer().screenshot(file));
+        const testing_support::Screenshot shot(file);
+        ASSERT_TRUE(shot.loaded());
+        const testing_support::PickedPixels drawn = shot.pick(
+            {0, 0, 480, 320}, [](const testing_support::Pixel& p) { return p.r > 0 || p.g > 0 || p.b > 0; });
+        ASSERT_GT(drawn.count, 0) << "nothing drawn";
+        const engine::Bounds glyphs = text->glyphBounds().value();
+        const float pixel = 1 / engine::display().scale();
+        EXPECT_NEAR(glyphs.xMin, drawn.box.xMin, pixel);
+        EXPECT_NEAR(glyphs.xMax, drawn.box.xMax, pixel);
+        EXPECT_NEAR(glyphs.yMin, drawn.box.yMin, pixel);
+        EXPECT_NEAR(glyphs.yMax, drawn.box.yMax, pixel);
+        text->removeSelf();
+        EXPECT_FALSE(text->glyphBounds());
+    }
+}
+
+TEST_F(DisplayTest, MarksThatAFaceLeavesBlankAreDrawnFromTheSystemFontInTheirCells) {
+    auto floor = engine::Rect::create(engine::stage(), 240, 160, 480, 320);
+    floor->setFillColor({0, 0, 0, 1});
+    // The digital face draws "!" as an unlit cell as wide as the "8" beside it.
+    const engine::TextParams oneLine{
+        .text = "8!", .x = 240, .y = 160, .font = "Open_24_Display_St.ttf", .fontSize = 30};
+    const struct {
+        const char* what;
+        float width;
+        engine::TextAlign align;
+    } cases[] = {{"one line", 0, engine::TextAlign::left},
+                 {"in a wider box, to its left", 200, engine::TextAlign::left},
+                 {"in a wider box, in its middle", 200, engine::TextAlign::center},
+                 {"in a wider box, to its right", 200, engine::TextAlign::right}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        engine::TextParams params = oneLine;
+        params.width = c.width;
+        params.align = c.align;
+        auto text = engine::Text::create(engine::stage(), params);
+        const auto file = testing_support::outputDir() / "blank-marks.png";
+        ASSERT_TRUE(engine::renderer().screenshot(file));
+        const testing_support::Screenshot shot(file);
+        ASSERT_TRUE(shot.loaded());
+        const engine::Bounds line = text->inkBounds().value();
+        const float middle = (line.xMin + line.xMax) / 2;
+        const auto lit = [](const testing_support::Pixel& p) { return p.r > 128; };
+        const testing_support::PickedPixels eight = shot.pick({line.xMin, line.yMin, middle, line.yMax}, lit);
+        const testing_support::PickedPixels mark = shot.pick({middle, line.yMin, line.xMax, line.yMax}, lit);
+        EXPECT_GT(eight.count, 0);
+        EXPECT_GT(mark.count, eight.count / 8) << "the mark is drawn";
+        // Centred in its cell, standing on the line's baseline as tall as the "8".
+        EXPECT_NEAR((mark.box.xMin + mark.box.xMax) / 2, (middle + line.xMax) / 2, 1);
+        EXPECT_NEAR(mark.box.yMin, eight.box.yMin, 1);
+        EXPECT_NEAR(mark.box.yMax, eight.box.yMax, 1);
+        text->removeSelf();
+    }
 }

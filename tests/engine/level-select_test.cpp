@@ -5,10 +5,12 @@
 #include "engine/renderer.hpp"
 #include "engine/scene.hpp"
 #include "support/headless.hpp"
+#include "support/screenshot.hpp"
 
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <fstream>
 
 using engine::DisplayObject;
@@ -549,4 +551,39 @@ TEST_F(LevelSelectWideTest, Screenshot) {
     package->unlockNextLevel();
     openGrid();
     EXPECT_TRUE(engine::renderer().screenshot(testing_support::outputDir() / "level-select-grid.png"));
+}
+
+// A digital face draws "1" with its right-hand segments only: centred by its cell, the "1" would sit
+// to the right of its tile's centre.
+TEST_F(LevelSelectTest, NumbersAreCentredOnTheirTilesByTheirDrawnInk) {
+    engine::LevelSelectRecord record = settings();
+    record.levelNumFontName = "Open_24_Display_St.ttf";
+    record.levelNumTextXOffset = 4;
+    record.numUnlocked = 12;
+    package = makePackage(std::move(record));
+    openGrid();
+    for (int page = 1; page <= 2; ++page) {
+        SCOPED_TRACE("page " + std::to_string(page));
+        if (page == 2) {
+            ASSERT_TRUE(package->showNextPage());
+            advance(400);
+        }
+        const auto file =
+            testing_support::outputDir() / ("level-select-numbers-" + std::to_string(page) + ".png");
+        ASSERT_TRUE(engine::renderer().screenshot(file));
+        const testing_support::Screenshot shot(file);
+        ASSERT_TRUE(shot.loaded());
+        for (int level = 6 * page - 5; level <= 6 * page; ++level) {
+            SCOPED_TRACE(level);
+            // The number's fill is the only white on the tile and above it, where the number may reach.
+            const engine::Bounds tileBox = tile(level)->contentBounds().value();
+            const testing_support::PickedPixels fill = shot.pick(
+                {tileBox.xMin, 2 * tileBox.yMin - tileBox.yMax, tileBox.xMax, tileBox.yMax},
+                [](const testing_support::Pixel& p) { return p.r > 230 && p.g > 230 && p.b > 230; });
+            ASSERT_GT(fill.count, 0) << "no number drawn";
+            const float inkCentre = (fill.box.xMin + fill.box.xMax) / 2;
+            const float tileCentre = (tileBox.xMin + tileBox.xMax) / 2;
+            EXPECT_NEAR(inkCentre, tileCentre + 4, 1);
+        }
+    }
 }

@@ -1,6 +1,7 @@
 // Every screen and overlay of the game, in each language and on screens of two shapes: no text leaves
 // the visible area, nor a picture beneath it that holds it (a button, a window, a receipt, a tile).
-// Screenshots of each are kept for a person to look at.
+// Screenshots of each are kept for a person to look at. On screens of more shapes, wrapped texts that
+// have a room are not shrunk further than the room needs.
 
 #include "config/game-config.hpp"
 #include "config/level-config.hpp"
@@ -22,6 +23,7 @@
 #include "startup.hpp"
 #include "support/game-test.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -129,6 +131,15 @@ void PrintTo(const Shape& shape, std::ostream* out) {
 
 using WalkCase = std::tuple<Shape, const char*, Screen>;
 
+// "rate_prompt_de_1920x1080"
+std::string caseName(const ::testing::TestParamInfo<WalkCase>& info) {
+    std::string name = std::get<2>(info.param).name;
+    for (char& c : name)
+        if (c == '-') c = '_';
+    return name + "_" + std::get<1>(info.param) + "_" + std::to_string(std::get<0>(info.param).width) + "x" +
+           std::to_string(std::get<0>(info.param).height);
+}
+
 std::string describe(const engine::Bounds& b) {
     std::ostringstream out;
     out << "(" << b.xMin << ", " << b.yMin << ")-(" << b.xMax << ", " << b.yMax << ")";
@@ -151,6 +162,23 @@ protected:
         options.windowWidth = std::get<0>(GetParam()).width;
         options.windowHeight = std::get<0>(GetParam()).height;
         options.language = std::get<1>(GetParam());
+    }
+
+    // Starts the game and opens the case's screen as the player reaches it; false when the overlay it
+    // should show did not open.
+    bool openScreen() {
+        const Screen& screen = std::get<2>(GetParam());
+        Walk walk;
+        if (screen.beforeStartup) screen.open(walk);
+        if (walk.rateDue)
+            engine::recordStore().write("rate-prompt.json",
+                                        {{"launches", 5}, {"nextPrompt", 3}, {"answer", "none"}});
+        levelSelectConfig().currentLevel = 3;
+        startup::run();
+        advance(100); // the menu is shown
+        if (!screen.beforeStartup) screen.open(walk);
+        advance(screen.settleTime);
+        return !walk.expectsOverlay || engine::scenes().overlay() != nullptr;
     }
 
     // Checks the texts drawn in each scene view: each inside the visible area and inside every picture
@@ -191,22 +219,9 @@ private:
 
 TEST_P(EveryScreenTest, NoTextLeavesItsButtonWindowOrTheScreen) {
     const auto& [shape, language, screen] = GetParam();
-    Walk walk;
-    if (screen.beforeStartup) screen.open(walk);
-    if (walk.rateDue)
-        engine::recordStore().write("rate-prompt.json",
-                                    {{"launches", 5}, {"nextPrompt", 3}, {"answer", "none"}});
-    levelSelectConfig().currentLevel = 3;
-    startup::run();
-    advance(100); // the menu is shown
-    if (!screen.beforeStartup) screen.open(walk);
-    advance(screen.settleTime);
-
+    ASSERT_TRUE(openScreen()) << "the overlay did not open";
     const engine::Scene* current = engine::scenes().currentScene();
     ASSERT_NE(current, nullptr);
-    if (walk.expectsOverlay) {
-        ASSERT_NE(engine::scenes().overlay(), nullptr) << "the overlay did not open";
-    }
     checkTexts(*current->view());
     if (const engine::Scene* overlay = engine::scenes().overlay()) {
         const int beneath = textsChecked;
@@ -223,13 +238,62 @@ TEST_P(EveryScreenTest, NoTextLeavesItsButtonWindowOrTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Screens, EveryScreenTest,
                          ::testing::Combine(::testing::Values(Shape{1440, 960}, Shape{1024, 768}),
                                             ::testing::Values("en", "de"), ::testing::ValuesIn(screens)),
-                         [](const auto& info) {
-                             std::string name = std::get<2>(info.param).name;
-                             for (char& c : name)
-                                 if (c == '-') c = '_';
-                             return name + "_" + std::get<1>(info.param) + "_" +
-                                    std::to_string(std::get<0>(info.param).width) + "x" +
-                                    std::to_string(std::get<0>(info.param).height);
-                         });
+                         caseName);
+
+} // namespace
+
+namespace {
+
+// Calls `check` for each text shown in the group's tree.
+void forEachShownText(const engine::Group& group, const std::function<void(const engine::Text&)>& check) {
+    for (const auto& child : group.children()) {
+        if (!child->isVisible() || child->alpha() <= 0) continue;
+        if (auto inner = std::dynamic_pointer_cast<engine::Group>(child))
+            forEachShownText(*inner, check);
+        else if (auto text = std::dynamic_pointer_cast<engine::Text>(child))
+            if (!text->text().empty()) check(*text);
+    }
+}
+
+// Screens whose scale is no whole number of pixels per unit, so that a room or a wrap width in units
+// is no whole number of pixels (300 units are 1012.5 pixels at 1920 x 1080).
+class WrappedTextTest : public EveryScreenTest {};
+
+TEST_P(WrappedTextTest, WrappedTextsInARoomAreShownNearTheirFullSize) {
+    ASSERT_TRUE(openScreen()) << "the overlay did not open";
+    const float pixel = 1 / engine::display().scale();
+    int checked = 0;
+    std::vector<const engine::Group*> views{engine::scenes().currentScene()->view()};
+    if (const engine::Scene* overlay = engine::scenes().overlay()) views.push_back(overlay->view());
+    for (const engine::Group* view : views)
+        forEachShownText(*view, [&](const engine::Text& text) {
+            if (text.wrapWidth() <= 0 || (text.maxWidth() <= 0 && text.maxHeight() <= 0)) return;
+            ++checked;
+            SCOPED_TRACE("\"" + text.text() + "\" (" + text.myName() + ")");
+            // Shrunk by a share, a wrapped text keeps its width and takes no more lines, so the share
+            // by which its full-size picture overfills its room is as far as it ever needs to shrink.
+            auto unfitted = engine::Text::create(nullptr, {.text = text.text(),
+                                                           .width = text.wrapWidth(),
+                                                           .font = text.font(),
+                                                           .fontSize = text.fontSize(),
+                                                           .align = text.align()});
+            float share = 1;
+            if (text.maxWidth() > 0) share = std::min(share, text.maxWidth() / unfitted->width());
+            if (text.maxHeight() > 0) share = std::min(share, text.maxHeight() / unfitted->height());
+            EXPECT_GE(text.shownFontSize(), share * text.fontSize() - pixel)
+                << "full size " << text.fontSize() << ", " << unfitted->width() << " x " << unfitted->height()
+                << " in a room of " << text.maxWidth() << " x " << text.maxHeight();
+        });
+    if (std::string(std::get<2>(GetParam()).name) == "rate-prompt") {
+        EXPECT_GT(checked, 0) << "the prompt's message wraps in a room";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, WrappedTextTest,
+                         ::testing::Combine(::testing::Values(Shape{1920, 1080}, Shape{1600, 900},
+                                                              Shape{2560, 1080}, Shape{1366, 768},
+                                                              Shape{1280, 720}, Shape{1300, 960}),
+                                            ::testing::Values("en", "de"), ::testing::ValuesIn(screens)),
+                         caseName);
 
 } // namespace

@@ -21,6 +21,30 @@ Pixel Screenshot::at(int x, int y) const {
     return {p[0], p[1], p[2]};
 }
 
+PickedPixels Screenshot::pick(const engine::Bounds& content,
+                              const std::function<bool(const Pixel&)>& pick) const {
+    const engine::Point from = engine::display().contentToPixel({content.xMin, content.yMin});
+    const engine::Point to = engine::display().contentToPixel({content.xMax, content.yMax});
+    PickedPixels picked;
+    int left = m_surface->w, right = -1, top = m_surface->h, bottom = -1;
+    for (int y = std::max(0, static_cast<int>(from.y)); y < std::min(m_surface->h, static_cast<int>(to.y));
+         ++y)
+        for (int x = std::max(0, static_cast<int>(from.x));
+             x < std::min(m_surface->w, static_cast<int>(to.x)); ++x)
+            if (pick(at(x, y))) {
+                ++picked.count;
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    if (picked.count > 0) {
+        const engine::Point topLeft = engine::display().pixelToContent({float(left), float(top)});
+        const engine::Point bottomRight =
+            engine::display().pixelToContent({float(right + 1), float(bottom + 1)});
+        picked.box = {topLeft.x, topLeft.y, bottomRight.x, bottomRight.y};
+    }
+    return picked;
+}
+
 int Screenshot::largestDifference(const Screenshot& other) const {
     int largest = 0;
     for (int y = 0; y < m_surface->h; ++y) {

@@ -1,12 +1,21 @@
 #pragma once
 
+#include "engine/display.hpp"
+
 #include <SDL.h>
 #include <filesystem>
+#include <functional>
 
 namespace testing_support {
 
 struct Pixel {
     int r, g, b;
+};
+
+// The pixels of a region that a test picked out: how many, and the box around them in content units.
+struct PickedPixels {
+    int count = 0;
+    engine::Bounds box{}; // meaningless when count is 0
 };
 
 // Reads the pixels of a screenshot file; nothing when it does not load.
@@ -21,6 +30,9 @@ public:
     int width() const { return m_surface->w; }
     int height() const { return m_surface->h; }
     Pixel at(int x, int y) const;
+    // The pixels within a box of content units (as the display maps them to the window now) for which
+    // `pick` holds.
+    PickedPixels pick(const engine::Bounds& content, const std::function<bool(const Pixel&)>& pick) const;
     // The largest difference of a colour channel from another screenshot of the same size.
     int largestDifference(const Screenshot& other) const;
 

@@ -404,6 +404,8 @@ private:
 
 enum class TextAlign { left, center, right };
 
+// A text of one line draws the characters that its face has but leaves blank (a segment face's "!")
+// from the system font, each in its cell, so that it reads as written.
 struct TextParams {
     std::string text;
     float x = 0, y = 0;
@@ -411,9 +413,10 @@ struct TextParams {
     std::string font;         // a font file of the resource folder; empty for the system font
     float fontSize = 14;      // content units
     TextAlign align = TextAlign::left;
-    // The room the text has, in content units (0: no limit). A text whose lines would be wider or
-    // taller is shown at the largest smaller font size at which they fit, the whole text alike; it is
-    // never enlarged. A wrapped text keeps its width and may then take fewer lines.
+    // The room the text has, in content units (0: no limit), taken to the nearest whole pixel as the
+    // wrap width is. A text whose lines would be wider or taller is shown at the largest smaller font
+    // size at which they fit, the whole text alike; it is never enlarged. A wrapped text keeps its
+    // width and may then take fewer lines.
     float maxWidth = 0, maxHeight = 0;
 };
 
@@ -428,6 +431,10 @@ public:
     void setFontSize(float size);
     // See TextParams::maxWidth and maxHeight.
     void setMaxSize(float maxWidth, float maxHeight);
+    float maxWidth() const { return m_params.maxWidth; }
+    float maxHeight() const { return m_params.maxHeight; }
+    // The width the text wraps to; 0 for one line.
+    float wrapWidth() const { return m_params.width; }
     // The size the text is shown at: fontSize, or smaller where it had to fit its room.
     float shownFontSize() const;
     const std::string& font() const { return m_params.font; }
@@ -435,6 +442,11 @@ public:
     // Where the lines are drawn, in content coordinates: as wide as the longest line, placed in the
     // text's box by its alignment (a box wider than its text keeps its own bounds). Nothing once removed.
     std::optional<Bounds> inkBounds() const;
+    // Where the glyphs leave ink, in content coordinates: the box of the drawn pixels, narrower than
+    // inkBounds by the glyphs' side bearings and by the cells that a face leaves partly blank (a
+    // segment face draws "1" with its right-hand segments). inkBounds when nothing is drawn; nothing
+    // once removed. Draws the text's picture if it was not drawn yet.
+    std::optional<Bounds> glyphBounds() const;
 
     float width() const override;
     float height() const override;

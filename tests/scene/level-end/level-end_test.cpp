@@ -14,11 +14,14 @@
 #include "scene/sfx.hpp"
 #include "support/game-test.hpp"
 #include "support/probe-scene.hpp"
+#include "support/screenshot.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 using levelEnd::LevelProgress;
 using testing_support::findByName;
@@ -398,6 +401,59 @@ TEST_F(LevelEndTest, BuildingWithoutTheRecordIsAProgrammingError) {
 struct WindowCase {
     int width, height;
 };
+
+// The receipt's print (its perforations) keeps clear of the two lines written on it, at 1x and 3x.
+class LevelEndPaperTest : public testing_support::PerWindowShape<LevelEndTest, WindowCase> {};
+
+TEST_P(LevelEndPaperTest, ReceiptLinesAreWrittenOnClearPaper) {
+    const struct {
+        const char* language;
+        LevelProgress progress;
+    } cases[] = {{"en", completed(3, 2)}, {"en", failed(12)}, {"de", completed(12, 3)}, {"de", failed(3)}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.language) + " level " + std::to_string(c.progress.level) +
+                     (c.progress.missedCount > 0 ? " failed" : " completed"));
+        gameConfig().debugSettings.testLanguage = c.language;
+        open(c.progress);
+        // The paper as the screen shows it, and the lines' bands with the lines themselves hidden.
+        const engine::Bounds receipt = object("receipt")->contentBounds().value();
+        std::vector<engine::Bounds> bands;
+        for (const char* name : {"resultLine", "timeLine"}) {
+            auto line = std::dynamic_pointer_cast<engine::Text>(object(name));
+            bands.push_back(line->inkBounds().value());
+            line->setVisible(false);
+        }
+        const auto file =
+            testing_support::outputDir() /
+            ("level-end-receipt-paper-" + std::string(c.language) + "-" + std::to_string(c.progress.level) +
+             "-" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png");
+        ASSERT_TRUE(engine::renderer().screenshot(file));
+        const testing_support::Screenshot shot(file);
+        ASSERT_TRUE(shot.loaded());
+        const engine::Point middle = engine::display().contentToPixel(
+            {(receipt.xMin + receipt.xMax) / 2, (receipt.yMin + receipt.yMax) / 2});
+        const testing_support::Pixel paper = shot.at(static_cast<int>(middle.x), static_cast<int>(middle.y));
+        for (std::size_t i = 0; i < bands.size(); ++i) {
+            SCOPED_TRACE(i == 0 ? "result line" : "time line");
+            const int printed = shot.pick(bands[i],
+                                          [&](const testing_support::Pixel& p) {
+                                              return std::abs(p.r - paper.r) > 24 ||
+                                                     std::abs(p.g - paper.g) > 24 ||
+                                                     std::abs(p.b - paper.b) > 24;
+                                          })
+                                    .count;
+            EXPECT_EQ(printed, 0);
+        }
+        closeToMenu();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, LevelEndPaperTest,
+                         ::testing::Values(WindowCase{480, 320}, WindowCase{1440, 960}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.width) + "x" +
+                                    std::to_string(info.param.height);
+                         });
 
 class LevelEndLayoutTest : public testing_support::PerWindowShape<LevelEndTest, WindowCase> {};
 

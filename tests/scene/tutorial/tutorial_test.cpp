@@ -9,14 +9,21 @@
 #include "engine/renderer.hpp"
 #include "engine/runtime.hpp"
 #include "engine/translation.hpp"
+#include "scene/game/lib/numpad.hpp"
 #include "scene/menu/menu.hpp"
 #include "scene/storage-manager.hpp"
 #include "scene/translations.hpp"
 #include "support/game-test.hpp"
 #include "support/probe-scene.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
 
 using testing_support::findByName;
 using testing_support::GameTest;
@@ -316,6 +323,40 @@ TEST_F(TutorialTest, OnceShownLogsTheScreenName) {
     EXPECT_EQ(logged(), 0);
     advance(60);
     EXPECT_EQ(logged(), 1);
+}
+
+// The barcode page teaches typing a code: the keys it shows lie as the register's numpad lays them out
+// (7 8 9 on top, the 0 beneath the middle column), or the player learns the wrong reach.
+TEST_F(TutorialTest, BarcodePageShowsTheKeysWhereTheNumpadHasThem) {
+    std::ifstream file(std::string(QUILLBERY_SOURCE_DIR) + "/resources/assets.json");
+    const nlohmann::json assets = nlohmann::json::parse(file);
+    const auto entry =
+        std::find_if(assets["pictures"].begin(), assets["pictures"].end(), [](const nlohmann::json& p) {
+            return p["path"] == "scene/tutorial/img/tutorial_barcode.png";
+        });
+    ASSERT_NE(entry, assets["pictures"].end());
+    std::map<int, engine::Point> drawn;
+    for (const nlohmann::json& text : (*entry)["text"]) {
+        const std::string value = text["text"];
+        if (value.size() == 1 && value[0] >= '0' && value[0] <= '9')
+            drawn[value[0] - '0'] = {text["x"].get<float>(), text["y"].get<float>()};
+    }
+    ASSERT_EQ(drawn.size(), 10u) << "one key of each digit";
+
+    auto numpad = Numpad::create({.returnHandler = [](const std::string&) {}});
+    std::map<int, engine::Point> keys;
+    for (std::size_t k = 0; k < Numpad::keyCount; ++k)
+        keys[numpad->digit(k)] = testing_support::centreOf(*numpad->key(k));
+    // Same row or column, or the same side of it.
+    const auto side = [](float a, float b, float within) {
+        return std::abs(a - b) <= within ? 0 : a < b ? -1 : 1;
+    };
+    for (const auto& [a, at] : drawn)
+        for (const auto& [b, other] : drawn) {
+            SCOPED_TRACE(std::to_string(a) + " and " + std::to_string(b));
+            EXPECT_EQ(side(at.x, other.x, 2), side(keys[a].x, keys[b].x, 1)) << "across";
+            EXPECT_EQ(side(at.y, other.y, 2), side(keys[a].y, keys[b].y, 1)) << "down";
+        }
 }
 
 struct WindowCase {

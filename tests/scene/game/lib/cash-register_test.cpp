@@ -10,6 +10,7 @@
 #include "engine/utility-kit.hpp"
 #include "scene/sfx.hpp"
 #include "support/game-test.hpp"
+#include "support/screenshot.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -213,6 +214,36 @@ TEST_F(CashRegisterTest, WrongInputShowsTheTranslatedMessageInRedThenEmptiesEver
         EXPECT_EQ(reg->textField()->fillColor(), engine::colors::white);
         EXPECT_EQ(reported, Entries{""});
         EXPECT_EQ(reg->numpad()->enteredDigits(), "");
+        reg->removeSelf();
+    }
+}
+
+// The digital face draws "!" as an unlit cell; the player still reads the mark.
+TEST_F(CashRegisterTest, WrongInputShowsEveryCharacterOfTheMessageLit) {
+    for (const char* language : {"en", "de"}) {
+        SCOPED_TRACE(language);
+        gameConfig().debugSettings.testLanguage = language;
+        auto reg = build();
+        reg->wrongInput();
+        const auto file =
+            testing_support::outputDir() / ("cash-register-wrong-" + std::string(language) + ".png");
+        ASSERT_TRUE(engine::renderer().screenshot(file));
+        const testing_support::Screenshot shot(file);
+        ASSERT_TRUE(shot.loaded());
+
+        // The face gives every character a cell of one width: count the red pixels in each cell.
+        const std::string message = reg->textField()->text();
+        const engine::Bounds line = reg->textField()->inkBounds().value();
+        const float cell = line.width() / static_cast<float>(message.size());
+        for (std::size_t i = 0; i < message.size(); ++i) {
+            SCOPED_TRACE(std::string("'") + message[i] + "'");
+            const float left = line.xMin + cell * static_cast<float>(i);
+            const int lit =
+                shot.pick({left, line.yMin, left + cell, line.yMax},
+                          [](const testing_support::Pixel& p) { return p.r > 180 && p.g < 90 && p.b < 90; })
+                    .count;
+            EXPECT_GE(lit, 20) << "an unlit cell";
+        }
         reg->removeSelf();
     }
 }
