@@ -41,7 +41,7 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     m_adNetwork = std::make_unique<AdNetwork>(later);
     m_gamesService = std::make_unique<GamesService>(*m_recordStore, later);
     m_analytics = std::make_unique<AnalyticsTracker>(*m_recordStore);
-    auto clock = [this] { return now(); };
+    auto clock = [this] { return appTime(); };
     m_timers = std::make_unique<Timers>(clock);
     m_transitions = std::make_unique<Transitions>(clock);
     m_display = std::make_unique<Display>(m_options.contentWidth, m_options.contentHeight, m_options.windowWidth,
@@ -84,8 +84,11 @@ bool Runtime::exists() { return currentRuntime != nullptr; }
 
 double Runtime::now() const { return static_cast<double>(m_frame) * 1000.0 / m_options.framesPerSecond; }
 
-void Runtime::runListeners(ListenerList& listeners) {
-    const double t = now();
+double Runtime::appTime() const {
+    return static_cast<double>(m_frame - m_suspendedFrames) * 1000.0 / m_options.framesPerSecond;
+}
+
+void Runtime::runListeners(ListenerList& listeners, double t) {
     // Listeners may add or remove listeners: run those there were at the start, unless removed since.
     m_snapshot.assign(listeners.begin(), listeners.end());
     for (auto& entry : m_snapshot)
@@ -101,15 +104,21 @@ void Runtime::removeListener(ListenerList& listeners, int id) {
 
 void Runtime::step() {
     ++m_frame;
-    const double t = now();
+    if (m_suspended) {
+        ++m_suspendedFrames;
+        runListeners(m_platformHooks, now());
+        return;
+    }
+    const double t = appTime();
     std::swap(m_later, m_laterRunning); // calls made now wait for the next frame
     for (auto& fn : m_laterRunning) fn();
     m_laterRunning.clear();
     m_timers->update(t);
-    runListeners(m_enterFrame);
+    runListeners(m_enterFrame, t);
     m_transitions->update(t);
     m_physics->update(t);
-    runListeners(m_systemHooks);
+    runListeners(m_systemHooks, t);
+    runListeners(m_platformHooks, now());
     m_display->update(t);
     m_audio->update(t);
     m_device->update();
@@ -137,6 +146,27 @@ int Runtime::addSystemHook(std::function<void(double)> hook) {
 
 void Runtime::removeSystemHook(int id) {
     removeListener(m_systemHooks, id);
+}
+
+int Runtime::addPlatformHook(std::function<void(double)> hook) {
+    m_platformHooks.push_back(std::make_shared<Listener>(Listener{m_nextListenerId, std::move(hook)}));
+    return m_nextListenerId++;
+}
+
+void Runtime::removePlatformHook(int id) {
+    removeListener(m_platformHooks, id);
+}
+
+void Runtime::suspend() {
+    if (m_suspended) return;
+    m_suspended = true;
+    m_audio->setDevicePaused(true);
+}
+
+void Runtime::resume() {
+    if (!m_suspended) return;
+    m_suspended = false;
+    m_audio->setDevicePaused(false);
 }
 
 void Runtime::callLater(std::function<void()> fn) { m_later.push_back(std::move(fn)); }
