@@ -6,6 +6,7 @@
 #include "engine/console.hpp"
 #include "engine/device.hpp"
 #include "engine/display.hpp"
+#include "engine/games-service-screen.hpp"
 #include "engine/games-service.hpp"
 #include "engine/input.hpp"
 #include "engine/physics.hpp"
@@ -51,9 +52,16 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     m_renderer = std::make_unique<Renderer>(*m_display, m_options);
     m_scenes = std::make_unique<Scenes>(m_display->stage());
     m_audio = std::make_unique<Audio>(m_options.headless);
+    m_gamesServiceScreen = std::make_unique<GamesServiceScreen>(*this);
+    m_gamesService->setScreenHost(
+        [screen = m_gamesServiceScreen.get()](const GamesServiceView& view, std::function<void()> closed) {
+            screen->open(view, std::move(closed));
+        });
 }
 
 Runtime::~Runtime() {
+    m_gamesService->setScreenHost({});
+    m_gamesServiceScreen.reset();
     m_scenes->destroyAll();
     m_timers->cancelAll();
     m_transitions->cancelAll();
@@ -219,6 +227,9 @@ AdNetwork& Runtime::adNetwork() { return *m_adNetwork; }
 GamesService& Runtime::gamesService() { return *m_gamesService; }
 AnalyticsTracker& Runtime::analyticsTracker() { return *m_analytics; }
 Renderer& Runtime::renderer() { return *m_renderer; }
+GamesServiceScreen& Runtime::gamesServiceScreen() {
+    return *m_gamesServiceScreen;
+}
 
 Runtime& runtime() { return Runtime::current(); }
 
@@ -242,5 +253,8 @@ AdNetwork& adNetwork() { return runtime().adNetwork(); }
 GamesService& gamesService() { return runtime().gamesService(); }
 AnalyticsTracker& analyticsTracker() { return runtime().analyticsTracker(); }
 Renderer& renderer() { return runtime().renderer(); }
+GamesServiceScreen& gamesServiceScreen() {
+    return runtime().gamesServiceScreen();
+}
 
 } // namespace engine

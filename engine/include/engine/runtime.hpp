@@ -24,6 +24,7 @@ class Renderer;
 class Translation;
 class AdNetwork;
 class GamesService;
+class GamesServiceScreen;
 class AnalyticsTracker;
 
 struct RuntimeOptions {
@@ -104,6 +105,7 @@ public:
     GamesService& gamesService();
     AnalyticsTracker& analyticsTracker();
     Renderer& renderer();
+    GamesServiceScreen& gamesServiceScreen();
 
     // Frame hooks for engine facilities that need a slot in the frame (run after transitions), called
     // with appTime().
@@ -160,6 +162,7 @@ private:
     std::unique_ptr<GamesService> m_gamesService;
     std::unique_ptr<AnalyticsTracker> m_analytics;
     std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<GamesServiceScreen> m_gamesServiceScreen;
 };
 
 Runtime& runtime();
