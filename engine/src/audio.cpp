@@ -339,6 +339,11 @@ Audio::~Audio() {
 bool Audio::hasDevice() const {
     return m_impl->device != 0;
 }
+
+void Audio::setDevicePaused(bool paused) {
+    if (m_impl->device) SDL_PauseAudioDevice(m_impl->device, paused ? 1 : 0);
+}
+
 int Audio::sampleRate() const {
     return m_impl->rate;
 }

@@ -23,6 +23,15 @@ int addSteps(int steps, int more) {
     return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{steps} + more, 0, INT_MAX));
 }
 
+// Puts a score among a leaderboard's best, after those equal to it; false when it is not among them.
+bool addScore(std::vector<std::int64_t>& best, std::int64_t score) {
+    const auto at = std::upper_bound(best.begin(), best.end(), score, std::greater<>());
+    if (at == best.end() && best.size() >= GamesService::leaderboardLength) return false;
+    best.insert(at, score);
+    if (best.size() > GamesService::leaderboardLength) best.pop_back();
+    return true;
+}
+
 } // namespace
 
 GamesService::GamesService(RecordStore& store, DeferredCall defer)
@@ -45,17 +54,31 @@ GamesService::GamesService(RecordStore& store, DeferredCall defer)
             if (score.is_number_integer()) m_bestScores[id] = score.get<std::int64_t>();
         }
     }
+    if (auto boards = state->find("scores"); boards != state->end() && boards->is_object()) {
+        for (const auto& [id, scores] : boards->items()) {
+            if (!scores.is_array()) continue;
+            std::vector<std::int64_t>& best = m_scores[id];
+            for (const Record& score : scores)
+                if (score.is_number_integer()) addScore(best, score.get<std::int64_t>());
+        }
+    }
+    // A state from before the service kept its scores lists only the best one.
+    for (const auto& [id, score] : m_bestScores)
+        if (m_scores[id].empty()) m_scores[id].push_back(score);
 }
 
 GamesService::~GamesService() = default;
 
 void GamesService::save() const {
-    Record state = {{"achievements", Record::object()}, {"bestScores", Record::object()}};
+    Record state = {
+        {"achievements", Record::object()}, {"bestScores", Record::object()}, {"scores", Record::object()}};
     for (const auto& [id, achievement] : m_achievements) {
         state["achievements"][id] = {{"steps", achievement.steps}, {"unlocked", achievement.unlocked}};
     }
     for (const auto& [id, score] : m_bestScores)
         state["bestScores"][id] = score;
+    for (const auto& [id, scores] : m_scores)
+        state["scores"][id] = scores;
     m_store.write(stateRecordName, state);
 }
 
@@ -178,21 +201,59 @@ void GamesService::submitScore(std::string leaderboardId, std::int64_t score, Ga
             {.name = "submitScore", .leaderboardId = leaderboardId, .score = score}, std::move(listener),
             true, [this, leaderboardId, score](GamesServiceEvent&) {
                 auto [entry, added] = m_bestScores.try_emplace(leaderboardId, score);
-                if (!added && entry->second >= score) return;
-                entry->second = score;
-                save();
+                const bool better = added || entry->second < score;
+                if (better) entry->second = score;
+                if (addScore(m_scores[leaderboardId], score) || better) save();
             });
 }
 
 void GamesService::showLeaderboard(std::string leaderboardId, GamesServiceListener listener) {
     request(GamesOperation::showLeaderboard, {.name = "showLeaderboard", .leaderboardId = leaderboardId},
-            std::move(listener), true,
-            [this, leaderboardId](GamesServiceEvent&) { m_shownScreen = "leaderboard " + leaderboardId; });
+            std::move(listener), true, [this, leaderboardId](GamesServiceEvent&) {
+                showScreen("leaderboard " + leaderboardId, {.kind = GamesServiceView::Kind::leaderboard,
+                                                            .leaderboardId = leaderboardId,
+                                                            .scores = scores(leaderboardId)});
+            });
 }
 
 void GamesService::showAchievements(GamesServiceListener listener) {
     request(GamesOperation::showAchievements, {.name = "showAchievements"}, std::move(listener), true,
-            [this](GamesServiceEvent&) { m_shownScreen = "achievements"; });
+            [this](GamesServiceEvent&) { showScreen("achievements", achievementsView()); });
+}
+
+void GamesService::showScreen(std::string shown, GamesServiceView view) {
+    m_shownScreen = std::move(shown);
+    if (!m_screenHost) return;
+    // A screen that a later one replaced reports its closing too late to matter.
+    const int opened = ++m_screensOpened;
+    std::weak_ptr<bool> alive = m_alive;
+    m_screenHost(view, [this, alive, opened] {
+        if (alive.lock() && m_screensOpened == opened) m_shownScreen.clear();
+    });
+}
+
+GamesServiceView GamesService::achievementsView() const {
+    GamesServiceView view{.kind = GamesServiceView::Kind::achievements};
+    auto shown = [this](const std::string& id, std::string name) {
+        auto found = m_achievements.find(id);
+        const Achievement state = found == m_achievements.end() ? Achievement{} : found->second;
+        return GamesServiceView::Achievement{std::move(name), state.unlocked, state.steps};
+    };
+    for (const auto& entry : m_achievementList)
+        view.achievements.push_back(shown(entry.id, entry.name));
+    if (m_achievementList.empty())
+        for (const auto& entry : m_achievements)
+            view.achievements.push_back(shown(entry.first, entry.first));
+    return view;
+}
+
+void GamesService::setAchievementList(std::vector<GamesServiceAchievementEntry> achievements) {
+    m_achievementList = std::move(achievements);
+}
+
+std::vector<std::int64_t> GamesService::scores(const std::string& leaderboardId) const {
+    auto found = m_scores.find(leaderboardId);
+    return found == m_scores.end() ? std::vector<std::int64_t>{} : found->second;
 }
 
 bool GamesService::isAchievementUnlocked(const std::string& achievementId) const {

@@ -24,6 +24,10 @@ void collect(const std::shared_ptr<DisplayObject>& object, Point p, bool forTaps
 
 std::vector<std::shared_ptr<DisplayObject>> Input::hitStack(Point content, bool forTaps) const {
     std::vector<std::shared_ptr<DisplayObject>> out;
+    if (auto system = m_systemRoot.lock()) {
+        collect(system, content, forTaps, out);
+        return out;
+    }
     if (auto modal = m_modalRoot.lock()) {
         collect(modal, content, forTaps, out);
         return out;
@@ -36,11 +40,12 @@ void Input::touch(TouchPhase phase, float x, float y, int id, double nowMs) {
     auto active = std::find_if(m_active.begin(), m_active.end(), [id](const auto& a) { return a.id == id; });
     if (phase == TouchPhase::began) {
         if (active != m_active.end()) m_active.erase(active);
-        m_active.push_back({id, x, y, nowMs, 0});
+        m_active.push_back({id, x, y, nowMs, 0, x, y, nowMs});
         active = m_active.end() - 1;
     }
     if (active == m_active.end()) return; // a move or release without a press
     active->maxDistance = std::max(active->maxDistance, std::hypot(x - active->xStart, y - active->yStart));
+    active->x = x, active->y = y, active->time = nowMs;
     TouchEvent event{phase, x, y, active->xStart, active->yStart, id, nowMs, nullptr};
     const bool last = phase == TouchPhase::ended || phase == TouchPhase::cancelled;
     if (last) m_active.erase(active);
@@ -52,7 +57,7 @@ void Input::touch(TouchPhase phase, float x, float y, int id, double nowMs) {
         if (object && !object->isRemoved()) object->dispatchTouch(event);
         return;
     }
-    if (m_blocked) return;
+    if (m_blocked && !m_systemRoot.lock()) return;
     for (auto& object : hitStack({x, y}, false))
         if (object->dispatchTouch(event)) break;
 }
@@ -73,17 +78,48 @@ void Input::pointer(TouchPhase phase, float x, float y, int id, double nowMs) {
 }
 
 void Input::tap(float x, float y, int numTaps, double nowMs) {
-    if (m_blocked) return;
+    if (m_blocked && !m_systemRoot.lock()) return;
     TapEvent event{x, y, numTaps, nowMs, nullptr};
     for (auto& object : hitStack({x, y}, true))
         if (object->dispatchTap(event)) break;
 }
 
 void Input::key(const std::string& phase, const std::string& keyName) {
-    auto listeners = m_keyListeners;
     KeyEvent event{phase, keyName};
+    if (m_systemKeys) {
+        auto onKey = m_systemKeys; // it may clear the system screen
+        onKey(event);
+        return;
+    }
+    auto listeners = m_keyListeners;
     for (auto& entry : listeners)
         if (entry.fn(event)) break;
+}
+
+void Input::setSystemScreen(std::weak_ptr<Group> root, std::function<void(const KeyEvent&)> onKey) {
+    m_systemRoot = std::move(root);
+    m_systemKeys = std::move(onKey);
+    auto focused = std::move(m_focus);
+    m_focus.clear();
+    std::vector<ActiveTouch> active = std::move(m_active);
+    m_active.clear();
+    for (const Focus& focus : focused) {
+        auto object = focus.object.lock();
+        auto touch = std::find_if(active.begin(), active.end(),
+                                  [&focus](const ActiveTouch& a) { return a.id == focus.touchId; });
+        if (!object || object->isRemoved() || touch == active.end()) continue;
+        TouchEvent event{TouchPhase::cancelled, touch->x,  touch->y,    touch->xStart,
+                         touch->yStart,         touch->id, touch->time, nullptr};
+        object->dispatchTouch(event);
+    }
+}
+
+void Input::clearSystemScreen() {
+    m_systemRoot.reset();
+    m_systemKeys = nullptr;
+    // A tap on the app just after one on the system's screen is the app's first.
+    m_tapCount = 0;
+    m_lastTapTime = -1e9;
 }
 
 void Input::setFocus(const std::shared_ptr<DisplayObject>& object, int touchId) {

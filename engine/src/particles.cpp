@@ -55,7 +55,7 @@ void Emitter::burst() {
 
 void Emitter::burst(int count) {
     if (isRemoved()) return;
-    const double now = runtime().now();
+    const double now = runtime().appTime();
     for (int i = 0; i < count; ++i)
         emitOne(now);
 }
@@ -63,7 +63,7 @@ void Emitter::burst(int count) {
 void Emitter::startEmitTimer() {
     if (isRemoved()) return;
     m_emitting = true;
-    const double now = runtime().now();
+    const double now = runtime().appTime();
     if (m_options.emitStartDelay > 0) {
         m_nextEmitAt = now + m_options.emitStartDelay;
         return;

@@ -6,6 +6,7 @@
 #include "engine/console.hpp"
 #include "engine/device.hpp"
 #include "engine/display.hpp"
+#include "engine/games-service-screen.hpp"
 #include "engine/games-service.hpp"
 #include "engine/input.hpp"
 #include "engine/physics.hpp"
@@ -41,7 +42,7 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     m_adNetwork = std::make_unique<AdNetwork>(later);
     m_gamesService = std::make_unique<GamesService>(*m_recordStore, later);
     m_analytics = std::make_unique<AnalyticsTracker>(*m_recordStore);
-    auto clock = [this] { return now(); };
+    auto clock = [this] { return appTime(); };
     m_timers = std::make_unique<Timers>(clock);
     m_transitions = std::make_unique<Transitions>(clock);
     m_display = std::make_unique<Display>(m_options.contentWidth, m_options.contentHeight, m_options.windowWidth,
@@ -51,9 +52,16 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     m_renderer = std::make_unique<Renderer>(*m_display, m_options);
     m_scenes = std::make_unique<Scenes>(m_display->stage(), clock);
     m_audio = std::make_unique<Audio>(m_options.headless);
+    m_gamesServiceScreen = std::make_unique<GamesServiceScreen>(*this);
+    m_gamesService->setScreenHost(
+        [screen = m_gamesServiceScreen.get()](const GamesServiceView& view, std::function<void()> closed) {
+            screen->open(view, std::move(closed));
+        });
 }
 
 Runtime::~Runtime() {
+    m_gamesService->setScreenHost({});
+    m_gamesServiceScreen.reset();
     m_scenes->destroyAll();
     m_timers->cancelAll();
     m_transitions->cancelAll();
@@ -84,8 +92,11 @@ bool Runtime::exists() { return currentRuntime != nullptr; }
 
 double Runtime::now() const { return static_cast<double>(m_frame) * 1000.0 / m_options.framesPerSecond; }
 
-void Runtime::runListeners(ListenerList& listeners) {
-    const double t = now();
+double Runtime::appTime() const {
+    return static_cast<double>(m_frame - m_suspendedFrames) * 1000.0 / m_options.framesPerSecond;
+}
+
+void Runtime::runListeners(ListenerList& listeners, double t) {
     // Listeners may add or remove listeners: run those there were at the start, unless removed since.
     m_snapshot.assign(listeners.begin(), listeners.end());
     for (auto& entry : m_snapshot)
@@ -101,15 +112,21 @@ void Runtime::removeListener(ListenerList& listeners, int id) {
 
 void Runtime::step() {
     ++m_frame;
-    const double t = now();
+    if (m_suspended) {
+        ++m_suspendedFrames;
+        runListeners(m_platformHooks, now());
+        return;
+    }
+    const double t = appTime();
     std::swap(m_later, m_laterRunning); // calls made now wait for the next frame
     for (auto& fn : m_laterRunning) fn();
     m_laterRunning.clear();
     m_timers->update(t);
-    runListeners(m_enterFrame);
+    runListeners(m_enterFrame, t);
     m_transitions->update(t);
     m_physics->update(t);
-    runListeners(m_systemHooks);
+    runListeners(m_systemHooks, t);
+    runListeners(m_platformHooks, now());
     m_display->update(t);
     m_audio->update(t);
     m_device->update();
@@ -137,6 +154,27 @@ int Runtime::addSystemHook(std::function<void(double)> hook) {
 
 void Runtime::removeSystemHook(int id) {
     removeListener(m_systemHooks, id);
+}
+
+int Runtime::addPlatformHook(std::function<void(double)> hook) {
+    m_platformHooks.push_back(std::make_shared<Listener>(Listener{m_nextListenerId, std::move(hook)}));
+    return m_nextListenerId++;
+}
+
+void Runtime::removePlatformHook(int id) {
+    removeListener(m_platformHooks, id);
+}
+
+void Runtime::suspend() {
+    if (m_suspended) return;
+    m_suspended = true;
+    m_audio->setDevicePaused(true);
+}
+
+void Runtime::resume() {
+    if (!m_suspended) return;
+    m_suspended = false;
+    m_audio->setDevicePaused(false);
 }
 
 void Runtime::callLater(std::function<void()> fn) { m_later.push_back(std::move(fn)); }
@@ -189,6 +227,9 @@ AdNetwork& Runtime::adNetwork() { return *m_adNetwork; }
 GamesService& Runtime::gamesService() { return *m_gamesService; }
 AnalyticsTracker& Runtime::analyticsTracker() { return *m_analytics; }
 Renderer& Runtime::renderer() { return *m_renderer; }
+GamesServiceScreen& Runtime::gamesServiceScreen() {
+    return *m_gamesServiceScreen;
+}
 
 Runtime& runtime() { return Runtime::current(); }
 
@@ -212,5 +253,8 @@ AdNetwork& adNetwork() { return runtime().adNetwork(); }
 GamesService& gamesService() { return runtime().gamesService(); }
 AnalyticsTracker& analyticsTracker() { return runtime().analyticsTracker(); }
 Renderer& renderer() { return runtime().renderer(); }
+GamesServiceScreen& gamesServiceScreen() {
+    return runtime().gamesServiceScreen();
+}
 
 } // namespace engine

@@ -173,10 +173,12 @@ std::vector<ScriptStep> parseScript(const std::string& text) {
 
 ScriptPlayer::ScriptPlayer(Runtime& runtime, std::vector<ScriptStep> steps)
     : m_runtime(runtime), m_steps(std::move(steps)) {
-    m_hook = m_runtime.addSystemHook([this](double now) { onFrame(now); });
+    m_hook = m_runtime.addPlatformHook([this](double now) { onFrame(now); });
 }
 
-ScriptPlayer::~ScriptPlayer() { m_runtime.removeSystemHook(m_hook); }
+ScriptPlayer::~ScriptPlayer() {
+    m_runtime.removePlatformHook(m_hook);
+}
 
 void ScriptPlayer::onFrame(double now) {
     // Everything goes through the pointer, as the window's mouse does: the tap slop and the double-tap

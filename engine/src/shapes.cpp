@@ -147,7 +147,7 @@ void Sprite::play() {
     m_playing = true;
     // Going on from the frame shown now.
     const double frameMs = m_sequences[m_current].time / sequenceLength();
-    m_startedAt = runtime().now() - m_frameIndex * frameMs - m_loops * m_sequences[m_current].time;
+    m_startedAt = runtime().appTime() - m_frameIndex * frameMs - m_loops * m_sequences[m_current].time;
     SpriteEvent event{"began", this};
     for (auto& listener : m_listeners)
         listener(event);

@@ -2,7 +2,9 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
+#include "engine/games-service-screen.hpp"
 #include "engine/games-service.hpp"
+#include "scene/games-service-look.hpp"
 #include "scene/storage-manager.hpp"
 
 #include <stdexcept>
@@ -72,6 +74,12 @@ std::optional<std::string> getAchievementId(std::string_view name) {
 }
 
 void init() {
+    // What the service's console holds for the game, and the look of its screens in the stand-in.
+    std::vector<engine::GamesServiceAchievementEntry> listed;
+    for (Achievement& achievement : achievements())
+        listed.push_back({std::move(achievement.id), std::move(achievement.name)});
+    engine::gamesService().setAchievementList(std::move(listed));
+    engine::gamesServiceScreen().setLook(screenLook());
     engine::gamesService().init([](const engine::GamesServiceEvent& event) {
         engine::print("GPGS init: ", event.name);
         if (event.isError) {

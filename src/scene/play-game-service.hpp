@@ -49,7 +49,8 @@ std::vector<Achievement> achievements();
 // [<name>]"; nothing, and nothing printed, for a name that is not listed.
 std::optional<std::string> getAchievementId(std::string_view name);
 
-// Start-up step: asks the service to initialise and returns at once. When the service reports success
+// Start-up step: gives the service the achievements list and the look of its screens, asks it to
+// initialise and returns at once. When the service reports success
 // and `gpgsLogin` is set, signs in again without a sign-in screen; the sign-in may end after the menu
 // is shown.
 void init();

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstdlib>
 #include <fstream>
+#include <tuple>
 
 namespace fs = std::filesystem;
 using engine::GamesOperation;
@@ -230,6 +231,101 @@ TEST_F(GamesServiceTest, StoredStepsOutOfRangeReadAsNoneAndIncrementsStopAtTheLa
         EXPECT_EQ(fresh.achievementSteps("a1"), c.afterIncrement);
         EXPECT_EQ(GamesService(store, frames.defer()).achievementSteps("a1"), c.afterIncrement);
     }
+}
+
+TEST_F(GamesServiceTest, LeaderboardsKeepTheirTenBestScoresBestFirstAcrossRuns) {
+    signIn();
+    const std::vector<std::int64_t> submitted = {40, 5, 120, 0, 75, 300, 75, 12, 90, 8, 1, 60};
+    for (std::int64_t score : submitted)
+        service.submitScore("board", score);
+    service.submitScore("other", 7);
+    frames.step();
+    const std::vector<std::int64_t> best = {300, 120, 90, 75, 75, 60, 40, 12, 8, 5};
+    EXPECT_EQ(service.scores("board"), best);
+    EXPECT_EQ(service.scores("other"), std::vector<std::int64_t>{7});
+    EXPECT_TRUE(service.scores("none").empty());
+    EXPECT_EQ(GamesService(store, frames.defer()).scores("board"), best);
+
+    service.submitScore("board", 3); // below all ten: nothing changes
+    frames.step();
+    EXPECT_EQ(service.scores("board"), best);
+    service.submitScore("board", 100); // among them, though not the best
+    frames.step();
+    const std::vector<std::int64_t> after = {300, 120, 100, 90, 75, 75, 60, 40, 12, 8};
+    EXPECT_EQ(service.scores("board"), after);
+    EXPECT_EQ(GamesService(store, frames.defer()).scores("board"), after);
+}
+
+TEST_F(GamesServiceTest, StoredScoresAreReadBestFirstWithoutWhatIsNoScore) {
+    struct Case {
+        const char* state;
+        std::vector<std::int64_t> scores; // of "board"
+    };
+    const Case cases[] = {
+        {R"({"bestScores": {"board": 250}})", {250}}, // a state kept before the lists were
+        {R"({"bestScores": {"board": 250}, "scores": {"board": [20, "x", 250, 1.5, null, 90]}})",
+         {250, 90, 20}},
+        {R"({"scores": {"board": [1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12]}})",
+         {12, 11, 10, 9, 8, 7, 6, 5, 4, 3}},
+        {R"({"scores": {"board": 250}})", {}},
+        {R"({"scores": [250]})", {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.state);
+        std::ofstream(store.path(GamesService::stateRecordName), std::ios::binary) << c.state;
+        EXPECT_EQ(GamesService(store, frames.defer()).scores("board"), c.scores);
+    }
+}
+
+TEST_F(GamesServiceTest, ShownScreensOpenThroughTheHostWithTheStateOfTheirOpening) {
+    std::vector<engine::GamesServiceView> opened;
+    std::vector<std::function<void()>> closers;
+    service.setScreenHost([&](const engine::GamesServiceView& view, std::function<void()> closed) {
+        opened.push_back(view);
+        closers.push_back(std::move(closed));
+    });
+    service.showLeaderboard("board"); // signed out: fails, opens nothing
+    frames.step();
+    EXPECT_TRUE(opened.empty());
+
+    signIn();
+    service.unlockAchievement("a2");
+    service.incrementAchievement("a3", 4);
+    service.incrementAchievement("unlisted", 1);
+    service.submitScore("board", 50);
+    service.submitScore("board", 80);
+    service.showLeaderboard("board");
+    frames.step();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].kind, engine::GamesServiceView::Kind::leaderboard);
+    EXPECT_EQ(opened[0].leaderboardId, "board");
+    EXPECT_EQ(opened[0].scores, (std::vector<std::int64_t>{80, 50}));
+    EXPECT_EQ(service.shownScreen(), "leaderboard board");
+
+    // Until the game gives its list, the achievements in the state are shown by id.
+    auto shown = [](const engine::GamesServiceView& view) {
+        std::vector<std::tuple<std::string, bool, int>> rows;
+        for (const auto& achievement : view.achievements)
+            rows.emplace_back(achievement.name, achievement.unlocked, achievement.steps);
+        return rows;
+    };
+    service.showAchievements();
+    frames.step();
+    ASSERT_EQ(opened.size(), 2u);
+    EXPECT_EQ(opened[1].kind, engine::GamesServiceView::Kind::achievements);
+    using Rows = std::vector<std::tuple<std::string, bool, int>>;
+    EXPECT_EQ(shown(opened[1]), (Rows{{"a2", true, 0}, {"a3", false, 4}, {"unlisted", false, 1}}));
+    service.setAchievementList({{"a1", "First"}, {"a2", "Second"}, {"a3", "Third"}});
+    service.showAchievements();
+    frames.step();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(shown(opened[2]), (Rows{{"First", false, 0}, {"Second", true, 0}, {"Third", false, 4}}));
+    EXPECT_EQ(service.shownScreen(), "achievements");
+
+    closers[1](); // a screen replaced since: too late to matter
+    EXPECT_EQ(service.shownScreen(), "achievements");
+    closers[2]();
+    EXPECT_EQ(service.shownScreen(), "");
 }
 
 TEST_F(GamesServiceTest, AnswerQueuedForAServiceThatIsGoneIsDropped) {

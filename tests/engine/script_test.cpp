@@ -114,6 +114,39 @@ TEST_F(ScriptRunTest, ScriptFeedsTapsADragAKeyAndAShotToTheScene) {
     EXPECT_EQ(player.failedShots(), 0);
 }
 
+// A script is the player's hand: it goes on while the app is suspended under a screen of the system.
+TEST_F(ScriptRunTest, ScriptGoesOnWhileTheAppIsSuspended) {
+    std::vector<std::string> log;
+    engine::scenes().registerScene("probe", [&] { return std::make_shared<ProbeScene>(log); });
+    engine::scenes().gotoScene("probe");
+    step();
+    auto system = engine::Group::create(engine::stage());
+    auto cover = engine::Rect::create(system.get(), 240, 160, 480, 320);
+    cover->addTapListener([&, system = system.get()](engine::TapEvent&) {
+        log.push_back("system tap");
+        system->removeSelf();
+        engine::input().clearSystemScreen();
+        rt().resume();
+        return true;
+    });
+    engine::input().setSystemScreen(
+        system, [&](const engine::KeyEvent& e) { log.push_back("system key " + e.keyName); });
+    rt().suspend();
+    const auto shot = testing_support::outputDir() / "script-suspended-shot.png";
+    std::filesystem::remove(shot);
+    engine::ScriptPlayer player(rt(), engine::parseScript("100 key escape\n"
+                                                          "150 shot " +
+                                                          shot.string() +
+                                                          "\n"
+                                                          "200 tap 50 60\n"
+                                                          "300 tap 50 60\n"));
+    advance(400);
+    EXPECT_TRUE(player.finished());
+    EXPECT_EQ(log, (std::vector<std::string>{"system key escape", "system key escape", "system tap",
+                                             "began 50 60", "ended 50 60", "tap 50 60 x1"}));
+    EXPECT_TRUE(std::filesystem::exists(shot));
+}
+
 struct ScriptTapCase {
     const char* name;
     const char* script;

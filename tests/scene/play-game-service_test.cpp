@@ -2,6 +2,7 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
+#include "engine/games-service-screen.hpp"
 #include "engine/games-service.hpp"
 #include "engine/record-store.hpp"
 #include "scene/storage-manager.hpp"
@@ -93,6 +94,23 @@ TEST_F(GpgsTest, ListsTheSixteenAchievementsInTheGamesOrderWithTheDeploymentsIds
         EXPECT_EQ(list[i].name, gameOrder[i]) << i;
         EXPECT_EQ(list[i].id, idFor(i)) << i;
     }
+}
+
+TEST_F(GpgsTest, InitGivesTheServiceItsAchievementsByNameForItsScreenInTheGamesOrder) {
+    gpgs::init();
+    signIn();
+    gpgs::showAchievements();
+    step();
+    const engine::Group* screen = engine::gamesServiceScreen().group();
+    ASSERT_NE(screen, nullptr);
+    for (std::size_t i = 0; i < gameOrder.size(); ++i) {
+        SCOPED_TRACE(gameOrder[i]);
+        auto row = testing_support::findByName(*screen, "achievement" + std::to_string(i + 1));
+        ASSERT_NE(row, nullptr);
+        auto name = testing_support::findByName(*row->as<engine::Group>(), "name")->as<engine::Text>();
+        EXPECT_EQ(name->text(), gameOrder[i]);
+    }
+    EXPECT_EQ(testing_support::findByName(*screen, "achievement17"), nullptr);
 }
 
 struct LookupCase {

@@ -59,6 +59,9 @@ public:
 
     // True when an audio device plays the channels.
     bool hasDevice() const;
+    // Holds the device's output (the app is suspended) or lets it go on; the channels keep their
+    // states, and with the virtual clock held too nothing ends meanwhile. Nothing without a device.
+    void setDevicePaused(bool paused);
     // Frames per second of the device; 0 without one.
     int sampleRate() const;
 

@@ -51,12 +51,40 @@ struct GamesServiceFailure {
 // Error code of requests that need a signed-in player.
 inline constexpr int signInRequiredCode = 4;
 
+// An achievement as the game has it with the service: the service's id and the name shown to players.
+struct GamesServiceAchievementEntry {
+    std::string id;
+    std::string name;
+};
+
+// What one of the service's own screens shows: the service's state when the screen opens.
+struct GamesServiceView {
+    enum class Kind { leaderboard, achievements };
+    struct Achievement {
+        std::string name;
+        bool unlocked = false;
+        int steps = 0;
+    };
+    Kind kind = Kind::leaderboard;
+    std::string leaderboardId;             // leaderboard: the one shown
+    std::vector<std::int64_t> scores;      // leaderboard: the scores submitted on this machine, best first
+    std::vector<Achievement> achievements; // achievements: in the service's order
+};
+
+// Draws one of the service's screens until the player closes it, then calls `closed`.
+using GamesServiceScreenHost =
+    std::function<void(const GamesServiceView& view, std::function<void()> closed)>;
+
 // Stand-in for the games service. Every request answers on a later frame through its listener; the
-// service's side of a request (sign-in, unlocks, steps, best scores) takes effect when it answers.
-// Achievements and best scores persist in the writable folder; being signed in lasts for one run.
+// service's side of a request (sign-in, unlocks, steps, scores, its screens) takes effect when it
+// answers. Achievements and scores persist in the writable folder; being signed in lasts for one run.
+// A show request that succeeds opens the service's screen through the screen host, if there is one;
+// the screen stays the shown one until the host reports it closed.
 class GamesService {
 public:
     static constexpr std::string_view stateRecordName = "games-service.json";
+    // Each leaderboard keeps this many of the best scores submitted to it.
+    static constexpr std::size_t leaderboardLength = 10;
 
     // Reads the stored state. Both arguments must outlive the service.
     GamesService(RecordStore& store, DeferredCall defer);
@@ -89,8 +117,16 @@ public:
     bool isAchievementUnlocked(const std::string& achievementId) const;
     int achievementSteps(const std::string& achievementId) const;
     std::optional<std::int64_t> bestScore(const std::string& leaderboardId) const;
+    // The scores submitted to the leaderboard, best first: its leaderboardLength best ones.
+    std::vector<std::int64_t> scores(const std::string& leaderboardId) const;
     // What the service's own screen shows now: "leaderboard <id>", "achievements", or empty.
     const std::string& shownScreen() const { return m_shownScreen; }
+
+    // The game's achievements in its order, as the service's console holds them: the achievements
+    // screen lists these by name. Until they are given it lists those its state holds, by id.
+    void setAchievementList(std::vector<GamesServiceAchievementEntry> achievements);
+    // Where the screens are drawn; without a host they are only recorded in shownScreen.
+    void setScreenHost(GamesServiceScreenHost host) { m_screenHost = std::move(host); }
 
 private:
     struct Achievement {
@@ -109,6 +145,8 @@ private:
                  bool needsSignIn, std::function<void(GamesServiceEvent&)> apply);
     void later(std::function<void()> fn);
     void save() const;
+    void showScreen(std::string shown, GamesServiceView view);
+    GamesServiceView achievementsView() const;
 
     RecordStore& m_store;
     DeferredCall m_defer;
@@ -117,6 +155,10 @@ private:
     std::string m_shownScreen;
     std::map<std::string, Achievement> m_achievements;
     std::map<std::string, std::int64_t> m_bestScores;
+    std::map<std::string, std::vector<std::int64_t>> m_scores; // best first
+    std::vector<GamesServiceAchievementEntry> m_achievementList;
+    GamesServiceScreenHost m_screenHost;
+    int m_screensOpened = 0;
     std::vector<Pending> m_failures;
     std::map<GamesOperation, int> m_requests;
 };

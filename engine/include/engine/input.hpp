@@ -58,6 +58,13 @@ public:
     // While blocked (scene effects run), touches and taps go nowhere.
     void setBlocked(bool blocked) { m_blocked = blocked; }
 
+    // The system's own screen above the app: while it is set, touches and taps reach only objects
+    // under `root`, whatever the modal root and the block say, and keys go to `onKey` alone. Setting
+    // it ends the touches under way: objects holding their focus get the cancelled phase, and their
+    // later phases go nowhere. Taps on the app count from one again once it is cleared.
+    void setSystemScreen(std::weak_ptr<Group> root, std::function<void(const KeyEvent&)> onKey);
+    void clearSystemScreen();
+
     int addKeyListener(std::function<bool(const KeyEvent&)> listener);
     void removeKeyListener(int id);
 
@@ -76,12 +83,16 @@ private:
         float xStart, yStart;
         double startTime;
         float maxDistance;
+        float x, y; // the latest phase's
+        double time;
     };
     Display& m_display;
     std::vector<Focus> m_focus;
     std::vector<ActiveTouch> m_active;
     std::weak_ptr<Group> m_modalRoot;
     bool m_blocked = false;
+    std::weak_ptr<Group> m_systemRoot;
+    std::function<void(const KeyEvent&)> m_systemKeys;
     struct KeyEntry {
         int id;
         std::function<bool(const KeyEvent&)> fn;

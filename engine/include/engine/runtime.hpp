@@ -24,6 +24,7 @@ class Renderer;
 class Translation;
 class AdNetwork;
 class GamesService;
+class GamesServiceScreen;
 class AnalyticsTracker;
 
 struct RuntimeOptions {
@@ -59,14 +60,18 @@ public:
 
     const RuntimeOptions& options() const { return m_options; }
 
-    // Virtual time in milliseconds since the runtime started; advanced only by step().
+    // Virtual time in milliseconds since the runtime started; advanced only by step(). Input, scripts
+    // and the device's clock go by it.
     double now() const;
+    // The app's clock: now() less the time the app was suspended. Timers, transitions, per-frame
+    // listeners, system hooks, sprites, audio and scene effects go by it.
+    double appTime() const;
     std::uint64_t frameCount() const { return m_frame; }
     double frameDuration() const { return 1000.0 / m_options.framesPerSecond; }
 
     // One frame: deferred calls, timers, per-frame listeners, transitions, physics, system hooks,
-    // sprites, audio, the device's reports, the scene manager's pending switches, then drawing when a
-    // window is open.
+    // platform hooks, sprites, audio, the device's reports, the scene manager's pending switches, then
+    // drawing when a window is open. While the app is suspended, only the platform hooks and drawing.
     void step();
     // Steps whole frames until at least `ms` more virtual time has passed.
     void advance(double ms);
@@ -100,10 +105,23 @@ public:
     GamesService& gamesService();
     AnalyticsTracker& analyticsTracker();
     Renderer& renderer();
+    GamesServiceScreen& gamesServiceScreen();
 
-    // Frame hooks for engine facilities that need a slot in the frame (run after transitions).
+    // Frame hooks for engine facilities that need a slot in the frame (run after transitions), called
+    // with appTime().
     int addSystemHook(std::function<void(double nowMs)> hook);
     void removeSystemHook(int id);
+    // Frame hooks of the platform around the app (input scripts), called with now() every frame, while
+    // the app is suspended too.
+    int addPlatformHook(std::function<void(double nowMs)> hook);
+    void removePlatformHook(int id);
+
+    // While the system shows its own screen above the app, the app is suspended as a phone suspends
+    // it: its clock stands still, deferred calls wait, and nothing of it runs (no timers, listeners,
+    // transitions, physics, system hooks, sprites or scene switches; audio pauses). Frames still pass.
+    void suspend();
+    void resume();
+    bool isSuspended() const { return m_suspended; }
 
 private:
     struct Listener {
@@ -112,15 +130,18 @@ private:
         bool removed = false;
     };
     using ListenerList = std::vector<std::shared_ptr<Listener>>;
-    void runListeners(ListenerList& listeners);
+    void runListeners(ListenerList& listeners, double t);
     static void removeListener(ListenerList& listeners, int id);
 
     RuntimeOptions m_options;
     std::uint64_t m_frame = 0;
+    std::uint64_t m_suspendedFrames = 0;
+    bool m_suspended = false;
     bool m_quit = false;
     int m_nextListenerId = 1;
     ListenerList m_enterFrame;
     ListenerList m_systemHooks;
+    ListenerList m_platformHooks;
     ListenerList m_snapshot; // reused each frame, so the loop allocates nothing
     std::vector<std::function<void()>> m_laterRunning;
     std::vector<std::function<void()>> m_later;
@@ -141,6 +162,7 @@ private:
     std::unique_ptr<GamesService> m_gamesService;
     std::unique_ptr<AnalyticsTracker> m_analytics;
     std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<GamesServiceScreen> m_gamesServiceScreen;
 };
 
 Runtime& runtime();

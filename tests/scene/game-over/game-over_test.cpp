@@ -4,6 +4,7 @@
 #include "engine/ads.hpp"
 #include "engine/analytics.hpp"
 #include "engine/audio.hpp"
+#include "engine/games-service-screen.hpp"
 #include "engine/games-service.hpp"
 #include "engine/record-store.hpp"
 #include "engine/renderer.hpp"
@@ -371,11 +372,31 @@ TEST_F(GameOverTest, LeaderboardButtonShowsWhileSignedInAndSignsInFirstWhileSign
 
         EXPECT_EQ(requests(engine::GamesOperation::login), logins + c.logins);
         EXPECT_EQ(engine::gamesService().shownScreen(), c.shownScreen);
+        EXPECT_EQ(engine::gamesServiceScreen().isOpen(), !c.shownScreen.empty());
         EXPECT_EQ(engine::gamesService().achievementSteps(competitor), stepsBefore + c.competitorSteps);
         EXPECT_EQ(engine::scenes().overlayName(), gameOver::sceneName);
+        if (c.signedIn) {
+            const engine::Group* screen = engine::gamesServiceScreen().group();
+            ASSERT_NE(screen, nullptr);
+            auto best = testing_support::findByName(*screen, "row1");
+            ASSERT_NE(best, nullptr);
+            EXPECT_EQ(
+                testing_support::findByName(*best->as<engine::Group>(), "score")->as<engine::Text>()->text(),
+                "10")
+                << "the score this game over submitted";
+        }
+        if (engine::gamesServiceScreen().isOpen()) {
+            // The tap that closes the service's screen does not reach the restart button beneath.
+            const std::size_t events = sentEvents().size();
+            tapObject(gameOver::restartButtonName);
+            step(20);
+            EXPECT_FALSE(engine::gamesServiceScreen().isOpen());
+            EXPECT_EQ(engine::gamesService().shownScreen(), "");
+            EXPECT_EQ(sentEvents().size(), events);
+            EXPECT_EQ(engine::scenes().overlayName(), gameOver::sceneName);
+        }
         close();
         gameConfig().settings["soundOn"] = true;
-        engine::gamesService().showAchievements(); // clears the shown leaderboard for the next case
         step(2);
     }
 }

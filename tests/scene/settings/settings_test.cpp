@@ -5,6 +5,7 @@
 #include "engine/audio.hpp"
 #include "engine/checkbox.hpp"
 #include "engine/device.hpp"
+#include "engine/games-service-screen.hpp"
 #include "engine/games-service.hpp"
 #include "engine/record-store.hpp"
 #include "engine/renderer.hpp"
@@ -601,10 +602,16 @@ TEST_F(SettingsTest, GamesButtonsAskTheServiceWhileSignedInAndOnlyClickWhileSign
 
         EXPECT_EQ(linesSince(from), c.lines);
         EXPECT_EQ(engine::gamesService().shownScreen(), c.shownScreen.empty() ? screenBefore : c.shownScreen);
+        EXPECT_EQ(engine::gamesServiceScreen().isOpen(), !c.shownScreen.empty());
         EXPECT_EQ(engine::gamesService().achievementSteps(competitorId) - stepsBefore, c.competitorSteps);
         if (!c.signedIn) {
             EXPECT_EQ(engine::gamesService().requestCount(), requests);
         }
+        // Escape closes the service's screen and leaves the settings open beneath it.
+        rt().input().key("down", "escape");
+        rt().input().key("up", "escape");
+        step(20);
+        EXPECT_FALSE(engine::gamesServiceScreen().isOpen());
         EXPECT_TRUE(isOpen());
         engine::scenes().hideOverlay();
         step();
