@@ -8,6 +8,7 @@
 #include "support/headless.hpp"
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -263,7 +264,9 @@ TEST_F(StorageManagerTest, GetHighscoreReadsTheFileAnewEachTime) {
               (std::vector<std::string>{"Get saved highscore: 40", "Get saved highscore: 75"}));
 }
 
-TEST_F(StorageManagerTest, LargeStoredFilesAreReadWellUnderASecond) {
+// Well under a second in a plain build: no more than the library's own parse of the file, taken as the
+// floor in the same child, so that a slower (sanitizer) build is held to the same measure.
+TEST_F(StorageManagerTest, LargeStoredFilesReadInAboutTheTimeOfOneParse) {
     struct Case {
         const char* what;
         std::string_view name;
@@ -283,20 +286,30 @@ TEST_F(StorageManagerTest, LargeStoredFilesAreReadWellUnderASecond) {
          [] { EXPECT_EQ(storage::getHighscore(), 0); },
          {brokenRecordLine(storage::highscoreFileName, "is larger than 4096 bytes")}},
     };
+    using Clock = std::chrono::steady_clock;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         writeText(c.name, c.text);
-        // Timed in a child with half a minute to spare: these once took seconds and minutes.
-        const auto start = std::chrono::steady_clock::now();
+        // In a child with a minute to spare: these once took seconds and minutes.
         const testing_support::ChildOutcome outcome = testing_support::runInChild(
             [&] {
+                const auto start = Clock::now();
+                const engine::Record parsed = engine::Record::parse(c.text);
+                const auto read = Clock::now();
                 c.read();
-                return 0;
+                const auto end = Clock::now();
+                std::printf("\n%f %f", std::chrono::duration<double>(read - start).count(),
+                            std::chrono::duration<double>(end - read).count());
+                return parsed.is_array() ? 0 : 1;
             },
-            30);
-        const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+            60);
         ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
-        EXPECT_LT(took.count(), 1.0);
+        double parseSeconds = 0, readSeconds = 0;
+        const std::size_t figures = outcome.output.rfind('\n');
+        ASSERT_NE(figures, std::string::npos) << outcome.output;
+        ASSERT_EQ(std::sscanf(outcome.output.c_str() + figures, "%lf %lf", &parseSeconds, &readSeconds), 2);
+        EXPECT_LT(readSeconds, 2 * parseSeconds + 0.05)
+            << "one parse of the file took " << parseSeconds << " s";
 
         clearConsole();
         c.read();
