@@ -126,6 +126,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "Font file {file} is a directory --> The system font is used"}),
     [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
 
+// The windowed game as a player starts it, SDL choosing the audio driver: a machine without a sound card
+// (as this one) gets the game's own line about it, and the audio libraries that SDL tries print nothing
+// of their own ("ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown PCM default").
+TEST(GameBinary, AudioDriversThatFindNoDeviceLeaveTheConsoleToTheGame) {
+    TempDir temp;
+    const ChildOutcome outcome = testing_support::runGame(
+        {"--until", "300", "--data-dir", (temp.path() / "data").string()}, runSeconds, true);
+    ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe() << "\n" << outcome.output;
+    EXPECT_EQ(outcome.output.find("ALSA lib"), std::string::npos) << outcome.output;
+}
+
 namespace {
 
 struct BadOption {

@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <condition_variable>
+#include <dlfcn.h>
 #include <iostream>
 #include <limits>
 #include <thread>
@@ -24,6 +25,27 @@ bool readable(detail::AudioSource& source) {
     if (detail::measure(source, error)) return true;
     std::cerr << "Audio: cannot load " << source.path.string() << ": " << error << '\n';
     return false;
+}
+
+// ALSA's handler of its own errors, which would print them on stderr.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints lines of its own while SDL tries it ("ALSA lib pcm.c:2666:(snd_pcm_open_noupdate) Unknown
+// PCM default" and seven more on a machine without a sound card); the engine says itself what became of
+// the device. The library SDL uses is looked up at run time, so the build does not depend on it, and it
+// stays loaded with our handler for the rest of the run. Which driver SDL picks is unchanged.
+void silenceAlsa() {
+    static const bool silenced = [] {
+        void* alsa = ::dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (alsa == nullptr) return false;
+        using SetHandler = int (*)(AlsaErrorHandler);
+        const auto setHandler = reinterpret_cast<SetHandler>(::dlsym(alsa, "snd_lib_error_set_handler"));
+        return setHandler != nullptr && setHandler(&ignoreAlsaError) == 0;
+    }();
+    (void)silenced;
 }
 
 } // namespace
@@ -160,6 +182,7 @@ struct Audio::Impl {
 };
 
 bool Audio::Impl::openDevice() {
+    silenceAlsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
     subsystemStarted = true;
     SDL_AudioSpec wanted{};

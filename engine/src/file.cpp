@@ -35,6 +35,29 @@ struct Descriptor {
     }
 };
 
+// Whether JSON text opens more than `limit` lists and objects inside one another, counted in one pass
+// over the bytes outside strings. Text that is no JSON gets an answer too; the parser refuses it after.
+bool nestedDeeperThan(std::string_view text, int limit) {
+    int depth = 0;
+    bool inString = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (inString) {
+            if (c == '\\')
+                ++i; // the escaped character cannot end the string
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '[' || c == '{') {
+            if (++depth > limit) return true;
+        } else if (c == ']' || c == '}') {
+            --depth;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 FileText readRegularFile(const std::filesystem::path& file, std::uintmax_t maximumBytes) {
@@ -84,19 +107,14 @@ std::optional<Record> parseRecord(std::string_view text, std::string& problem) {
         return std::nullopt;
     }
     // The parser builds its values without recursion; what is refused here is every later step that
-    // recurses over a record (copying, comparing, printing, writing).
-    bool tooDeep = false;
-    const Record::parser_callback_t depthLimit = [&](int depth, Record::parse_event_t event, Record&) {
-        if (event != Record::parse_event_t::object_start && event != Record::parse_event_t::array_start)
-            return true;
-        if (depth < maximumRecordDepth) return true;
-        tooDeep = true;
-        return false;
-    };
-    try {
-        Record record = Record::parse(text, depthLimit);
-        if (!tooDeep) return record;
+    // recurses over a record (copying, comparing, printing, writing). The depth is counted before the
+    // parse, so that the parse itself stays the library's plain one, linear in the text.
+    if (nestedDeeperThan(text, maximumRecordDepth)) {
         problem = "is nested deeper than " + std::to_string(maximumRecordDepth) + " levels";
+        return std::nullopt;
+    }
+    try {
+        return Record::parse(text);
     } catch (const Record::exception& error) {
         // "[json.exception.parse_error.101] parse error at line 1, column 5: syntax error ..." gives
         // "is not valid JSON at line 1, column 5"; other errors ("number overflow parsing '1e400'") are
@@ -115,8 +133,8 @@ std::optional<Record> parseRecord(std::string_view text, std::string& problem) {
     return std::nullopt;
 }
 
-RecordFile readRecordFile(const std::filesystem::path& file) {
-    FileText contents = readRegularFile(file, maximumRecordFileBytes);
+RecordFile readRecordFile(const std::filesystem::path& file, std::uintmax_t maximumBytes) {
+    FileText contents = readRegularFile(file, maximumBytes);
     if (!contents.ok()) {
         // Of the files that could not be read, only one too large to be ours is damaged.
         return {.missing = contents.missing,

@@ -1,5 +1,6 @@
 #include "engine/level-select.hpp"
 
+#include "engine/file.hpp"
 #include "engine/input.hpp"
 #include "engine/record-store.hpp"
 #include "engine/renderer.hpp"
@@ -17,21 +18,6 @@ constexpr float missingStarAlpha = 0.3f;
 constexpr float tapGrowScale = 1.2f;
 constexpr double tapGrowTime = 50;
 constexpr float numberWidthShare = 0.8f; // of a tile, for its level number
-
-// An integer member within [low, high], if the record holds one.
-std::optional<int> intIn(const Record& record, const char* key, int low, int high) {
-    auto it = record.find(key);
-    if (it == record.end() || !it->is_number_integer()) return std::nullopt;
-    const auto value = it->get<std::int64_t>();
-    if (value < low || value > high) return std::nullopt;
-    return static_cast<int>(value);
-}
-
-std::optional<bool> boolean(const Record& record, const char* key) {
-    auto it = record.find(key);
-    if (it == record.end() || !it->is_boolean()) return std::nullopt;
-    return it->get<bool>();
-}
 
 float entry(const std::vector<float>& values, int index) {
     return index < static_cast<int>(values.size()) ? values[static_cast<std::size_t>(index)] : 0.0f;
@@ -67,18 +53,56 @@ LevelSelect::Progress LevelSelect::readProgress() const {
     Progress progress = firstRun();
     const auto record = store().read(dataFile);
     if (!record) return progress;
-    if (auto soundOn = boolean(*record, "soundOn")) progress.soundOn = *soundOn;
-    if (auto page = intIn(*record, "page", 1, numPages)) progress.page = *page;
-    auto levels = record->find("levels");
-    if (levels == record->end() || !levels->is_array()) return progress;
-    const std::size_t count = std::min(levels->size(), progress.locked.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        const Record& level = (*levels)[i];
-        if (!level.is_object()) continue;
-        if (auto locked = boolean(level, "locked"); locked && static_cast<int>(i) + 1 > numUnlocked)
-            progress.locked[i] = *locked;
-        if (auto stars = intIn(level, "stars", 0, maxStars)) progress.stars[i] = *stars;
+    // A value that is wrong keeps its first-run value, and the file is named with the first of them.
+    std::string firstProblem;
+    int problems = 0;
+    auto wrong = [&](std::string problem) {
+        if (problems++ == 0) firstProblem = std::move(problem);
+    };
+    auto member = [](const Record& from, const char* key) -> const Record* {
+        const auto it = from.find(key);
+        return it == from.end() ? nullptr : &*it;
+    };
+    if (const Record* soundOn = member(*record, "soundOn")) {
+        if (soundOn->is_boolean())
+            progress.soundOn = soundOn->get<bool>();
+        else
+            wrong(wrongMember("soundOn", *soundOn, "true or false"));
     }
+    if (const Record* page = member(*record, "page")) {
+        if (const auto number = wholeNumber(*page, 1, numPages))
+            progress.page = static_cast<int>(*number);
+        else
+            wrong(wrongMember("page", *page, "a whole number from 1 to " + std::to_string(numPages)));
+    }
+    if (const Record* levels = member(*record, "levels"); levels && !levels->is_array()) {
+        wrong(wrongMember("levels", *levels, "a list"));
+    } else if (levels) {
+        const std::size_t count = std::min(levels->size(), progress.locked.size());
+        for (std::size_t i = 0; i < count; ++i) {
+            const Record& level = (*levels)[i];
+            const std::string place = "for level " + std::to_string(i + 1);
+            if (!level.is_object()) {
+                wrong(wrongMember("", level, "an object", place));
+                continue;
+            }
+            if (const Record* locked = member(level, "locked"); locked && !locked->is_boolean())
+                wrong(wrongMember("locked", *locked, "true or false", place));
+            else if (locked && static_cast<int>(i) + 1 > numUnlocked)
+                progress.locked[i] = locked->get<bool>();
+            if (const Record* stars = member(level, "stars")) {
+                if (const auto number = wholeNumber(*stars, 0, maxStars))
+                    progress.stars[i] = static_cast<int>(*number);
+                else
+                    wrong(wrongMember("stars", *stars, "a whole number from 0 to " + std::to_string(maxStars),
+                                      place));
+            }
+        }
+    }
+    if (problems > 1) firstProblem += " (and " + std::to_string(problems - 1) + " more)";
+    if (problems > 0)
+        reportFileProblem("Stored record", store().path(dataFile), firstProblem,
+                          "First-run values for what is wrong");
     return progress;
 }
 

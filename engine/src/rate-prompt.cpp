@@ -160,10 +160,9 @@ void RatePrompt::load() {
     if (!record) return;
     auto whole = [&](const char* key) -> std::optional<int> {
         auto it = record->find(key);
-        if (it == record->end() || !it->is_number_integer()) return std::nullopt;
-        const auto value = it->get<std::int64_t>();
-        if (value < 0 || value > INT_MAX) return std::nullopt;
-        return static_cast<int>(value);
+        if (it == record->end()) return std::nullopt;
+        const auto value = wholeNumber(*it, 0, INT_MAX);
+        return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
     };
     if (auto launches = whole("launches")) m_launches = *launches;
     if (auto next = whole("nextPrompt")) m_nextPrompt = *next;

@@ -39,6 +39,18 @@ void syncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+// The file as the reader of that shape takes it.
+RecordFile readShaped(const std::filesystem::path& file, const RecordShape& shape) {
+    RecordFile stored = readRecordFile(file, shape.maximumBytes);
+    if (!stored.record || !shape.problem) return stored;
+    if (std::string problem = shape.problem(*stored.record); !problem.empty()) {
+        stored.record.reset();
+        stored.damaged = true;
+        stored.problem = std::move(problem);
+    }
+    return stored;
+}
+
 std::filesystem::path homeFolder() {
     if (const char* home = std::getenv("HOME"); home != nullptr && *home == '/') return home;
     if (const passwd* entry = getpwuid(getuid()); entry != nullptr && entry->pw_dir != nullptr) {
@@ -48,6 +60,19 @@ std::filesystem::path homeFolder() {
 }
 
 } // namespace
+
+std::string wrongMember(std::string_view key, const Record& value, std::string_view expected,
+                        std::string_view place) {
+    constexpr std::size_t longestValue = 40;
+    std::string text = value.dump(-1, ' ', false, Record::error_handler_t::replace);
+    if (text.size() > longestValue) text = text.substr(0, longestValue) + "...";
+    std::string problem = "holds ";
+    if (!key.empty())
+        problem.append(Record(key).dump(-1, ' ', false, Record::error_handler_t::replace)).append(": ");
+    problem.append(text);
+    if (!place.empty()) problem.append(" ").append(place);
+    return problem.append(", which is not ").append(expected);
+}
 
 RecordStore::RecordStore(std::filesystem::path dataDir, std::string_view appFolder)
     : m_folder(dataDir.empty() ? xdgDataFolder(appFolder) : std::move(dataDir)) {
@@ -72,7 +97,7 @@ std::filesystem::path RecordStore::path(std::string_view name) const {
     return m_folder / name;
 }
 
-bool RecordStore::write(std::string_view name, const Record& record) const {
+bool RecordStore::write(std::string_view name, const Record& record, const RecordShape& shape) const {
     if (!validName(name)) return false;
     const std::filesystem::path file = m_folder / name;
     auto fail = [&](const std::string& reason) {
@@ -95,7 +120,7 @@ bool RecordStore::write(std::string_view name, const Record& record) const {
     int failure = 0;
     if (!writeAll(fd, text) || ::fsync(fd) != 0) failure = errno;
     if (::close(fd) != 0 && failure == 0) failure = errno;
-    if (failure == 0 && !keepDamaged(name)) failure = errno;
+    if (failure == 0 && !keepDamaged(name, shape)) failure = errno;
     if (failure == 0 && ::rename(temporary.c_str(), file.c_str()) != 0) failure = errno;
     if (failure != 0) {
         ::unlink(temporary.c_str());
@@ -105,9 +130,9 @@ bool RecordStore::write(std::string_view name, const Record& record) const {
     return true;
 }
 
-bool RecordStore::keepDamaged(std::string_view name) const {
+bool RecordStore::keepDamaged(std::string_view name, const RecordShape& shape) const {
     const std::filesystem::path file = m_folder / name;
-    if (!readRecordFile(file).damaged) return true;
+    if (!readShaped(file, shape).damaged) return true;
     std::filesystem::path kept = file;
     kept += damagedSuffix;
     return ::rename(file.c_str(), kept.c_str()) == 0;
@@ -131,10 +156,10 @@ void RecordStore::removeLeftovers() const {
     }
 }
 
-std::optional<Record> RecordStore::read(std::string_view name) const {
+std::optional<Record> RecordStore::read(std::string_view name, const RecordShape& shape) const {
     if (!validName(name)) return std::nullopt;
     const std::filesystem::path file = m_folder / name;
-    RecordFile stored = readRecordFile(file);
+    RecordFile stored = readShaped(file, shape);
     if (stored.record || stored.missing) return std::move(stored.record);
     std::filesystem::path kept = file.filename();
     kept += damagedSuffix;

@@ -6,7 +6,9 @@
 #include "engine/record-store.hpp"
 
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <string>
 
 namespace storage {
 
@@ -17,21 +19,42 @@ void saveSetting(const char* field, engine::Record value) {
     saveSettings();
 }
 
-// A whole number within the range of int held as JSON, whether written as 120 or 120.0; nothing for
-// anything else (texts, flags, fractions, numbers out of range).
-std::optional<int> wholeNumber(const engine::Record& value) {
-    if (!value.is_number()) return std::nullopt;
-    const double number = value.get<double>();
-    if (!std::isfinite(number) || number != std::trunc(number) || number < std::numeric_limits<int>::min() ||
-        number > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return static_cast<int>(number);
+constexpr std::int64_t highestScore = std::numeric_limits<int>::max();
+
+// The settings the game reads must be of their kind when present; members it does not use may hold
+// anything.
+std::string settingsProblem(const engine::Record& settings) {
+    for (const char* flag :
+         {"gpgsLogin", "firstTimeUseTutorial", "enableGoogleAnalytics", "soundOn", "musicOn"}) {
+        const auto member = settings.find(flag);
+        if (member != settings.end() && !member->is_boolean())
+            return engine::wrongMember(flag, *member, "true or false");
+    }
+    if (const auto volume = settings.find("defaultMasterVolume");
+        volume != settings.end() && !volume->is_number())
+        return engine::wrongMember("defaultMasterVolume", *volume, "a number");
+    if (const auto mode = settings.find("gameMode");
+        mode != settings.end() && *mode != "arcade" && *mode != "level")
+        return engine::wrongMember("gameMode", *mode, "\"arcade\" or \"level\"");
+    return {};
 }
+
+const engine::RecordShape settingsShape{.problem = settingsProblem};
+
+// No game scores below 0. A best-score record is one short member: a file larger than this is none of
+// ours, and refusing it by its size spares every play screen that is built a parse of it.
+const engine::RecordShape highscoreShape{
+    .maximumBytes = 4096, .problem = [](const engine::Record& stored) -> std::string {
+        const auto member = stored.find("highscore");
+        if (member == stored.end() || engine::wholeNumber(*member, 0, highestScore)) return {};
+        return engine::wrongMember("highscore", *member,
+                                   "a whole number from 0 to " + std::to_string(highestScore));
+    }};
 
 } // namespace
 
 std::optional<engine::Record> loadStoredSettings() {
-    std::optional<engine::Record> stored = engine::recordStore().read(settingsFileName);
+    std::optional<engine::Record> stored = engine::recordStore().read(settingsFileName, settingsShape);
     if (!stored) engine::print("No stored data --> Return default values");
     return stored;
 }
@@ -44,7 +67,7 @@ void loadSettings() {
 void saveSettings() {
     const engine::Record& settings = gameConfig().settings;
     engine::print("saveSettings: ", engine::prettyPrint(settings));
-    engine::recordStore().write(settingsFileName, settings);
+    engine::recordStore().write(settingsFileName, settings, settingsShape);
 }
 
 void saveFirstTimeUseTutorial(bool enabled) {
@@ -72,20 +95,19 @@ void saveDefaultMasterVolume(double volume) {
 }
 
 int getHighscore() {
-    const std::optional<engine::Record> stored = engine::recordStore().read(highscoreFileName);
+    const std::optional<engine::Record> stored =
+        engine::recordStore().read(highscoreFileName, highscoreShape);
     if (!stored) return 0;
     const auto member = stored->find("highscore");
     if (member == stored->end()) return 0;
-    // No game scores below 0: such a value is not a best score.
-    const std::optional<int> highscore = wholeNumber(*member);
-    if (!highscore || *highscore < 0) return 0;
-    engine::print("Get saved highscore: ", *highscore);
-    return *highscore;
+    const auto highscore = static_cast<int>(*engine::wholeNumber(*member, 0, highestScore));
+    engine::print("Get saved highscore: ", highscore);
+    return highscore;
 }
 
 void saveHighscore(int score) {
     if (getHighscore() < score)
-        engine::recordStore().write(highscoreFileName, engine::Record{{"highscore", score}});
+        engine::recordStore().write(highscoreFileName, engine::Record{{"highscore", score}}, highscoreShape);
 }
 
 } // namespace storage

@@ -17,7 +17,9 @@ inline constexpr std::string_view highscoreFileName = "quillberyHighscore.json";
 // record the settings in memory are kept.
 void loadSettings();
 // The stored settings record, or nothing (printing "No stored data --> Return default values") when
-// there is no readable settings file.
+// there is no readable settings file or one whose settings are not of their kind (a flag that is not
+// true or false, a gameMode other than "arcade" or "level", a defaultMasterVolume that is no number):
+// the record store names such a file and keeps it as NAME.bad at the next save.
 std::optional<engine::Record> loadStoredSettings();
 
 // Prints "saveSettings: " and the pretty-printed settings, then writes the whole record to the settings
@@ -34,7 +36,9 @@ void saveMusicOn(bool on);
 void saveDefaultMasterVolume(double volume);
 
 // The stored best score, read anew at each call, printing "Get saved highscore: " and the value; 0
-// without printing when there is no file or it holds no whole-number `highscore` of at least 0.
+// without printing when there is no file or it has no `highscore`. A file that is no best-score record
+// (a `highscore` that is not a whole number from 0, a file over 4 KiB) gives 0 as a damaged one does:
+// the record store names it and keeps it as NAME.bad at the next save.
 int getHighscore();
 // Writes `score` as the best score only when it is strictly greater than getHighscore().
 void saveHighscore(int score);

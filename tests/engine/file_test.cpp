@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -119,6 +120,63 @@ TEST(ParseRecord, RefusesWhatIsNotJsonOrNestedDeeperThanTheLimit) {
     std::string problem;
     engine::parseRecord("{\"a\": tru}", problem);
     EXPECT_EQ(problem, "is not valid JSON at line 1, column 10");
+}
+
+TEST(ParseRecord, CountsOnlyTheBracketsOutsideTexts) {
+    const std::string deepText = std::string(100, '[') + std::string(100, '{');
+    struct Case {
+        std::string what;
+        std::string text;
+        bool parsed;
+    };
+    const Case cases[] = {
+        {"brackets in a text", R"({"a": ")" + deepText + R"("})", true},
+        {"brackets in a key", R"({")" + deepText + R"(": 1})", true},
+        {"after an escaped quote", R"({"a": "\")" + deepText + R"("})", true},
+        {"after an escaped backslash",
+         R"({"a": "\\", "b": )" + std::string(65, '[') + std::string(65, ']') + "}", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string problem;
+        EXPECT_EQ(engine::parseRecord(c.text, problem).has_value(), c.parsed) << problem;
+    }
+}
+
+TEST(ParseRecord, ManyObjectsCostAboutWhatThePlainParseCosts) {
+    struct Case {
+        std::string what;
+        std::string text;
+    };
+    const Case cases[] = {
+        {"100 000 small objects", testing_support::jsonList(100000, R"({"soundOn":true,"n":123456})")},
+        {"1.5 million empty objects", testing_support::jsonList(1500000, "{}")},
+    };
+    using Clock = std::chrono::steady_clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // In a child with a minute to spare: a parse that grows with the square of the objects takes
+        // far longer than that at these sizes.
+        const ChildOutcome outcome = testing_support::runInChild(
+            [&] {
+                const auto start = Clock::now();
+                const Record plain = Record::parse(c.text);
+                const auto parsed = Clock::now();
+                std::string problem;
+                const std::optional<Record> record = engine::parseRecord(c.text, problem);
+                const auto end = Clock::now();
+                if (!record || *record != plain) return 1;
+                std::printf("%f %f", std::chrono::duration<double>(parsed - start).count(),
+                            std::chrono::duration<double>(end - parsed).count());
+                return 0;
+            },
+            60);
+        ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
+        double plainSeconds = 0, ourSeconds = 0;
+        ASSERT_EQ(std::sscanf(outcome.output.c_str(), "%lf %lf", &plainSeconds, &ourSeconds), 2);
+        EXPECT_LT(ourSeconds, 2 * plainSeconds + 0.05)
+            << "the library's plain parse took " << plainSeconds << " s";
+    }
 }
 
 TEST(ReadRecordFile, GivesAnObjectOrSaysWhyAndWhetherTheFileIsDamaged) {

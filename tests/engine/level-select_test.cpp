@@ -1,4 +1,5 @@
 #include "engine/audio.hpp"
+#include "engine/console.hpp"
 #include "engine/input.hpp"
 #include "engine/level-select.hpp"
 #include "engine/record-store.hpp"
@@ -437,23 +438,61 @@ TEST_F(LevelSelectTest, UnreadableOrWrongProgressGivesFirstRunValues) {
         std::vector<int> stars;       // levels 1 to 4
         int page;
         bool soundOn;
+        std::string named{}; // what the console says of the file at each drawing; empty: nothing
     };
+    const std::string wrongValues = " --> First-run values for what is wrong";
     const Case cases[] = {
         {"truncated",
          R"({"soundOn": false, "page": 2, "levels": [{"locked": false, "st)",
          {true, false, false, false},
          {0, 0, 0, 0},
          1,
-         true},
-        {"not an object", "[1, 2, 3]", {true, false, false, false}, {0, 0, 0, 0}, 1, true},
-        {"empty", "", {true, false, false, false}, {0, 0, 0, 0}, 1, true},
+         true,
+         "is not valid JSON at line 1, column 63 --> Moved aside to levels.json.bad at the next save"},
+        {"not an object",
+         "[1, 2, 3]",
+         {true, false, false, false},
+         {0, 0, 0, 0},
+         1,
+         true,
+         "is not a JSON object --> Moved aside to levels.json.bad at the next save"},
+        {"empty",
+         "",
+         {true, false, false, false},
+         {0, 0, 0, 0},
+         1,
+         true,
+         "is empty --> Moved aside to levels.json.bad at the next save"},
         {"wrong values",
          R"({"soundOn": "yes", "page": 99, "levels": [{"locked": true, "stars": 9},
              {"locked": "no", "stars": -1}, {"locked": false, "stars": 2.5}, 7]})",
          {true, false, true, false},
          {0, 0, 0, 0},
          1,
-         true},
+         true,
+         R"(holds "soundOn": "yes", which is not true or false (and 6 more))" + wrongValues},
+        {"one fractional star among good values",
+         R"({"page": 2, "levels": [{"locked": false, "stars": 3}, {"locked": false, "stars": 2.5},
+             {"locked": false, "stars": 1.0}]})",
+         {true, true, true, false},
+         {3, 0, 1, 0},
+         2,
+         true,
+         R"(holds "stars": 2.5 for level 2, which is not a whole number from 0 to 3)" + wrongValues},
+        {"a level that is no record",
+         R"({"levels": [{"locked": false, "stars": 2}, [], {"stars": -1}]})",
+         {true, false, false, false},
+         {2, 0, 0, 0},
+         1,
+         true,
+         R"(holds [] for level 2, which is not an object (and 1 more))" + wrongValues},
+        {"levels not a list",
+         R"({"levels": {"1": 3}})",
+         {true, false, false, false},
+         {0, 0, 0, 0},
+         1,
+         true,
+         R"(holds "levels": {"1":3}, which is not a list)" + wrongValues},
         {"good values",
          R"({"soundOn": false, "page": 2, "levels": [{"locked": false, "stars": 3},
              {"locked": false, "stars": 1}]})",
@@ -466,7 +505,12 @@ TEST_F(LevelSelectTest, UnreadableOrWrongProgressGivesFirstRunValues) {
         SCOPED_TRACE(c.what);
         writeProgressFile(c.file);
         package = makePackage();
+        rt().console().clear();
         reopenGrid();
+        const std::string file = (dataDir() / "levels.json").string();
+        EXPECT_EQ(consoleLines(), c.named.empty()
+                                      ? std::vector<std::string>{}
+                                      : std::vector<std::string>{"Stored record " + file + " " + c.named});
         ASSERT_EQ(package->levelLocked.size(), 12u);
         for (int level = 1; level <= 4; ++level) {
             EXPECT_EQ(!package->levelLocked[level - 1], c.openLevels[level - 1]) << level;

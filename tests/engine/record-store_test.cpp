@@ -27,7 +27,9 @@ namespace {
 
 using TempFolder = testing_support::TempDir;
 
-std::string contents(const fs::path& file) { return testing_support::readFile(file); }
+std::string contents(const fs::path& file) {
+    return testing_support::readFile(file);
+}
 
 void writeRaw(const fs::path& file, const std::string& bytes) {
     std::ofstream(file, std::ios::binary) << bytes;
@@ -208,7 +210,14 @@ TEST_F(RecordStoreOnRuntime, DamagedFileIsNamedOnReadingAndKeptAsBadBeforeTheFir
         const char* what;
         std::string bytes;
         std::string problem;
+        engine::RecordShape shape{};
     };
+    // A reader that takes only a whole "level", in a file of at most 100 bytes.
+    const engine::RecordShape levelShape{
+        .maximumBytes = 100, .problem = [](const Record& record) -> std::string {
+            if (engine::wholeNumber(record.value("level", Record()), 0, 99)) return {};
+            return engine::wrongMember("level", record.value("level", Record()), "a level");
+        }};
     const std::vector<Case> cases = {
         {"truncated", "{\"highscore\": 9", "is not valid JSON at line 1, column 16"},
         {"empty", "", "is empty"},
@@ -216,6 +225,10 @@ TEST_F(RecordStoreOnRuntime, DamagedFileIsNamedOnReadingAndKeptAsBadBeforeTheFir
         {"65 levels", nested(64), "is nested deeper than 64 levels"},
         {"30000 levels", nested(29999), "is nested deeper than 64 levels"},
         {"too large", "{\"a\": \"" + std::string(16 * 1024 * 1024, 'x') + "\"}", "is larger than 16 MiB"},
+        {"not of the reader's shape", R"({"level": "three"})",
+         R"(holds "level": "three", which is not a level)", levelShape},
+        {"larger than the reader takes", R"({"level": 3})" + std::string(100, ' '),
+         "is larger than 100 bytes", levelShape},
     };
     RecordStore& store = engine::recordStore();
     const fs::path file = store.path("progress.json");
@@ -225,16 +238,17 @@ TEST_F(RecordStoreOnRuntime, DamagedFileIsNamedOnReadingAndKeptAsBadBeforeTheFir
         writeRaw(file, c.bytes);
         takeLines();
 
-        EXPECT_FALSE(store.read("progress.json").has_value());
-        EXPECT_EQ(takeLines(), std::vector<std::string>{"Stored record " + file.string() + " " + c.problem +
-                                                        " --> Moved aside to progress.json.bad at the next save"});
+        EXPECT_FALSE(store.read("progress.json", c.shape).has_value());
+        EXPECT_EQ(takeLines(),
+                  std::vector<std::string>{"Stored record " + file.string() + " " + c.problem +
+                                           " --> Moved aside to progress.json.bad at the next save"});
         EXPECT_EQ(contents(file), c.bytes) << "reading changes nothing";
 
-        ASSERT_TRUE(store.write("progress.json", {{"level", 3}}));
+        ASSERT_TRUE(store.write("progress.json", {{"level", 3}}, c.shape));
         EXPECT_TRUE(takeLines().empty());
-        EXPECT_EQ(store.read("progress.json"), Record({{"level", 3}}));
+        EXPECT_EQ(store.read("progress.json", c.shape), Record({{"level", 3}}));
         EXPECT_EQ(contents(dataDir() / "progress.json.bad"), c.bytes);
-        ASSERT_TRUE(store.write("progress.json", {{"level", 4}}));
+        ASSERT_TRUE(store.write("progress.json", {{"level", 4}}, c.shape));
         EXPECT_EQ(contents(dataDir() / "progress.json.bad"), c.bytes) << "a good file is simply replaced";
     }
 }
@@ -243,12 +257,12 @@ TEST_F(RecordStoreOnRuntime, SomethingElseInTheFilesPlaceIsNamedAndNotRead) {
     RecordStore& store = engine::recordStore();
     fs::create_directory(dataDir() / "folder.json");
     ASSERT_EQ(::mkfifo((dataDir() / "fifo.json").c_str(), 0600), 0);
-    for (const auto& [name, problem] : {std::pair{"folder.json", "is a directory"}, {"fifo.json", "is a FIFO"}}) {
+    for (const auto& [name, problem] :
+         {std::pair{"folder.json", "is a directory"}, {"fifo.json", "is a FIFO"}}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(store.read(name).has_value());
-        EXPECT_EQ(takeLines(),
-                  std::vector<std::string>{"Stored record " + store.path(name).string() + " " + problem +
-                                           " --> Not read"});
+        EXPECT_EQ(takeLines(), std::vector<std::string>{"Stored record " + store.path(name).string() + " " +
+                                                        problem + " --> Not read"});
         EXPECT_FALSE(fs::exists(dataDir() / (std::string(name) + ".bad")));
     }
 }
@@ -310,7 +324,8 @@ TEST(RecordStore, FailedSaveSaysWhichFileAndWhyAndKeepsTheOldOne) {
             },
             10);
         EXPECT_TRUE(outcome.exitedWith(1)) << outcome.describe();
-        EXPECT_EQ(outcome.output, "Could not save " + (folder / "record.json").string() + ": " + c.reason + "\n");
+        EXPECT_EQ(outcome.output,
+                  "Could not save " + (folder / "record.json").string() + ": " + c.reason + "\n");
         EXPECT_EQ(contents(folder / "record.json"), before);
         if (fs::is_directory(folder)) {
             for (const std::string& name : entries(folder))
@@ -336,7 +351,7 @@ TEST(RecordStore, TemporaryFilesOfSavesCutShortAreRemovedWhenTheStoreStarts) {
         {".settings.json.Ab12Cd7", true}, // seven
         {".settings.json.Ab-2Cd", true},
         {".hidden", true},
-        {"..json.Ab12Cd", true},          // no record is named ".json"
+        {"..json.Ab12Cd", true}, // no record is named ".json"
         {".settings.json.Ab12Cd.keep", true},
     };
     TempFolder temp;

@@ -64,11 +64,6 @@ protected:
             if (lines[i].rfind(prefix, 0) == 0) return i;
         return std::string::npos;
     }
-    void signIn() {
-        gpgs::login([](bool) {});
-        step(3);
-        ASSERT_TRUE(gpgs::isConnected());
-    }
     void setSetting(const char* key, bool value) { gameConfig().settings[key] = value; }
 
     std::shared_ptr<engine::Group> host;

@@ -77,9 +77,7 @@ protected:
         return stored->at("gpgsLogin").get<bool>();
     }
     void signIn() {
-        gpgs::login([](bool) {});
-        step(2);
-        ASSERT_TRUE(gpgs::isConnected());
+        GameTest::signIn();
         engine::console().clear();
     }
 };

@@ -3,8 +3,12 @@
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
 #include "engine/pretty-print.hpp"
+#include "support/child-process.hpp"
 #include "support/game-test.hpp"
+#include "support/headless.hpp"
 
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -39,8 +43,8 @@ protected:
     engine::Record storedSettings() const { return readRecord(storage::settingsFileName); }
     // What the record store prints on reading a damaged file.
     std::string brokenRecordLine(std::string_view name, const std::string& problem) const {
-        return engine::concat("Stored record ", file(name).string(), " ", problem, " --> Moved aside to ", name,
-                              ".bad at the next save");
+        return engine::concat("Stored record ", file(name).string(), " ", problem, " --> Moved aside to ",
+                              name, ".bad at the next save");
     }
     void clearConsole() { rt().console().clear(); }
 };
@@ -85,7 +89,7 @@ TEST_F(StorageManagerTest, LoadingReplacesSettingsWhole) {
                                         "futureOption": [1, 2], "musicOn": true})"));
 }
 
-TEST_F(StorageManagerTest, UnreadableSettingsFileCountsAsNoFile) {
+TEST_F(StorageManagerTest, UnreadableOrWrongSettingsFileCountsAsNoFileAndIsKeptAsideByTheNextSave) {
     const std::vector<std::pair<std::string, std::string>> contents = {
         {"", "is empty"},
         {R"({"soundOn": fal)", "is not valid JSON at line 1, column 16"},
@@ -94,6 +98,14 @@ TEST_F(StorageManagerTest, UnreadableSettingsFileCountsAsNoFile) {
         {"42", "is not a JSON object"},
         {R"("soundOn")", "is not a JSON object"},
         {"null", "is not a JSON object"},
+        // JSON, but settings the game cannot use
+        {R"({"soundOn": []})", R"(holds "soundOn": [], which is not true or false)"},
+        {R"({"soundOn": false, "musicOn": "off"})", R"(holds "musicOn": "off", which is not true or false)"},
+        {R"({"enableGoogleAnalytics": null})",
+         R"(holds "enableGoogleAnalytics": null, which is not true or false)"},
+        {R"({"gameMode": "endless"})", R"(holds "gameMode": "endless", which is not "arcade" or "level")"},
+        {R"({"defaultMasterVolume": "loud"})",
+         R"(holds "defaultMasterVolume": "loud", which is not a number)"},
     };
     for (const auto& [content, problem] : contents) {
         SCOPED_TRACE(content);
@@ -104,10 +116,14 @@ TEST_F(StorageManagerTest, UnreadableSettingsFileCountsAsNoFile) {
 
         storage::loadSettings();
 
-        EXPECT_EQ(consoleLines(), (std::vector<std::string>{brokenRecordLine(storage::settingsFileName, problem),
-                                                            noStoredData}));
+        EXPECT_EQ(consoleLines(), (std::vector<std::string>{
+                                      brokenRecordLine(storage::settingsFileName, problem), noStoredData}));
         EXPECT_EQ(settingFlag("soundOn"), false);
         EXPECT_EQ(settingFlag("musicOn"), true);
+
+        storage::saveMusicOn(false);
+        EXPECT_EQ(readText(std::string(storage::settingsFileName) + ".bad"), content);
+        EXPECT_EQ(storedSettings().value("musicOn", true), false);
     }
 }
 
@@ -169,6 +185,7 @@ TEST_F(StorageManagerTest, GameModeSetInMemoryReachesTheFileWithTheNextSave) {
 }
 
 TEST_F(StorageManagerTest, SaveHighscoreWritesOnlyAStrictlyBetterScore) {
+    const std::string noScore = "which is not a whole number from 0 to 2147483647";
     struct Case {
         const char* what;
         std::optional<std::string> stored; // file text before; nothing: no file
@@ -186,12 +203,30 @@ TEST_F(StorageManagerTest, SaveHighscoreWritesOnlyAStrictlyBetterScore) {
         {"written as a decimal", R"({"highscore": 120.0})", 120, std::nullopt, {"Get saved highscore: 120"}},
         {"no member, zero", "{}", 0, std::nullopt, {}},
         {"no member", R"({"best": 900})", 3, 3, {}},
-        {"text member", R"({"highscore": "900"})", 10, 10, {}},
-        {"fraction", R"({"highscore": 12.5})", 7, 7, {}},
-        {"flag", R"({"highscore": true})", 1, 1, {}},
-        {"out of range", R"({"highscore": 1e300})", 2, 2, {}},
-        {"below zero, zero", R"({"highscore": -5})", 0, std::nullopt, {}},
-        {"below zero", R"({"highscore": -5})", 3, 3, {}},
+        // A value that is no best score is a damaged file, kept aside when a score replaces it.
+        {"text member", R"({"highscore": "900"})", 10, 10, {}, R"(holds "highscore": "900", )" + noScore},
+        {"fraction", R"({"highscore": 12.5})", 7, 7, {}, R"(holds "highscore": 12.5, )" + noScore},
+        {"flag", R"({"highscore": true})", 1, 1, {}, R"(holds "highscore": true, )" + noScore},
+        {"out of range", R"({"highscore": 1e300})", 2, 2, {}, R"(holds "highscore": 1e+300, )" + noScore},
+        {"below zero, zero",
+         R"({"highscore": -5})",
+         0,
+         std::nullopt,
+         {},
+         R"(holds "highscore": -5, )" + noScore},
+        {"below zero", R"({"highscore": -5})", 3, 3, {}, R"(holds "highscore": -5, )" + noScore},
+        {"long value cut short",
+         R"({"highscore": ")" + std::string(100, 'x') + R"("})",
+         3,
+         3,
+         {},
+         R"(holds "highscore": ")" + std::string(39, 'x') + "..., " + noScore},
+        {"larger than a best score",
+         R"({"highscore": 50,)" + std::string(5000, ' ') + "}",
+         3,
+         3,
+         {},
+         "is larger than 4096 bytes"},
         {"truncated", R"({"highscore": 9)", 4, 4, {}, "is not valid JSON at line 1, column 16"},
         {"a list", "[120]", 4, 4, {}, "is not a JSON object"},
     };
@@ -199,17 +234,22 @@ TEST_F(StorageManagerTest, SaveHighscoreWritesOnlyAStrictlyBetterScore) {
         SCOPED_TRACE(c.what);
         clearConsole();
         std::filesystem::remove(file(storage::highscoreFileName));
+        std::filesystem::remove(file(std::string(storage::highscoreFileName) + ".bad"));
         if (c.stored) writeText(storage::highscoreFileName, *c.stored);
 
         storage::saveHighscore(c.score);
 
         if (c.written) {
             EXPECT_EQ(readRecord(storage::highscoreFileName), (engine::Record{{"highscore", *c.written}}));
+            const std::optional<std::string> keptAside =
+                readText(std::string(storage::highscoreFileName) + ".bad");
+            EXPECT_EQ(keptAside, c.damaged.empty() ? std::nullopt : c.stored);
         } else {
             EXPECT_EQ(readText(storage::highscoreFileName), c.stored);
         }
         std::vector<std::string> lines = c.lines;
-        if (!c.damaged.empty()) lines.insert(lines.begin(), brokenRecordLine(storage::highscoreFileName, c.damaged));
+        if (!c.damaged.empty())
+            lines.insert(lines.begin(), brokenRecordLine(storage::highscoreFileName, c.damaged));
         EXPECT_EQ(consoleLines(), lines);
     }
 }
@@ -222,4 +262,57 @@ TEST_F(StorageManagerTest, GetHighscoreReadsTheFileAnewEachTime) {
     EXPECT_EQ(storage::getHighscore(), 75);
     EXPECT_EQ(consoleLines(),
               (std::vector<std::string>{"Get saved highscore: 40", "Get saved highscore: 75"}));
+}
+
+// Well under a second in a plain build: no more than the library's own parse of the file, taken as the
+// floor in the same child, so that a slower (sanitizer) build is held to the same measure.
+TEST_F(StorageManagerTest, LargeStoredFilesReadInAboutTheTimeOfOneParse) {
+    struct Case {
+        const char* what;
+        std::string_view name;
+        std::string text;
+        std::function<void()> read;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {"settings: 100 000 small objects",
+         storage::settingsFileName,
+         testing_support::jsonList(100000, R"({"soundOn":true,"n":123456})"),
+         [] { storage::loadSettings(); },
+         {brokenRecordLine(storage::settingsFileName, "is not a JSON object"), noStoredData}},
+        {"best score: 1.5 million empty objects",
+         storage::highscoreFileName,
+         testing_support::jsonList(1500000, "{}"),
+         [] { EXPECT_EQ(storage::getHighscore(), 0); },
+         {brokenRecordLine(storage::highscoreFileName, "is larger than 4096 bytes")}},
+    };
+    using Clock = std::chrono::steady_clock;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeText(c.name, c.text);
+        // In a child with a minute to spare: these once took seconds and minutes.
+        const testing_support::ChildOutcome outcome = testing_support::runInChild(
+            [&] {
+                const auto start = Clock::now();
+                const engine::Record parsed = engine::Record::parse(c.text);
+                const auto read = Clock::now();
+                c.read();
+                const auto end = Clock::now();
+                std::printf("\n%f %f", std::chrono::duration<double>(read - start).count(),
+                            std::chrono::duration<double>(end - read).count());
+                return parsed.is_array() ? 0 : 1;
+            },
+            60);
+        ASSERT_TRUE(outcome.exitedWith(0)) << outcome.describe();
+        double parseSeconds = 0, readSeconds = 0;
+        const std::size_t figures = outcome.output.rfind('\n');
+        ASSERT_NE(figures, std::string::npos) << outcome.output;
+        ASSERT_EQ(std::sscanf(outcome.output.c_str() + figures, "%lf %lf", &parseSeconds, &readSeconds), 2);
+        EXPECT_LT(readSeconds, 2 * parseSeconds + 0.05)
+            << "one parse of the file took " << parseSeconds << " s";
+
+        clearConsole();
+        c.read();
+        EXPECT_EQ(consoleLines(), c.lines);
+    }
 }

@@ -51,7 +51,7 @@ ChildOutcome runInChild(const std::function<int()>& body, int seconds) {
     return outcome;
 }
 
-ChildOutcome runGame(const std::vector<std::string>& arguments, int seconds) {
+ChildOutcome runGame(const std::vector<std::string>& arguments, int seconds, bool systemAudio) {
     return runInChild(
         [&] {
             std::vector<std::string> words{QUILLBERY_BINARY};
@@ -60,7 +60,10 @@ ChildOutcome runGame(const std::vector<std::string>& arguments, int seconds) {
             for (std::string& word : words)
                 argv.push_back(word.data());
             argv.push_back(nullptr);
-            ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+            if (systemAudio)
+                ::unsetenv("SDL_AUDIODRIVER");
+            else
+                ::setenv("SDL_AUDIODRIVER", "dummy", 1);
             ::setenv("SDL_VIDEODRIVER", "dummy", 1);
             ::execv(argv[0], argv.data());
             return 127;

@@ -24,8 +24,9 @@ struct ChildOutcome {
 // The child shares nothing with the test afterwards; assertions must be made on the outcome.
 ChildOutcome runInChild(const std::function<int()>& body, int seconds);
 
-// Runs the game's binary with these arguments, the same way.
-ChildOutcome runGame(const std::vector<std::string>& arguments, int seconds);
+// Runs the game's binary with these arguments, the same way, on SDL's dummy video and audio drivers;
+// with systemAudio, SDL picks the audio driver as it does on a player's machine.
+ChildOutcome runGame(const std::vector<std::string>& arguments, int seconds, bool systemAudio = false);
 
 // A copy of the build's resource folder made of links to its files, so that a test can replace one
 // file without touching the others.

@@ -3,6 +3,7 @@
 #include "config/game-config.hpp"
 #include "config/level-config.hpp"
 #include "libs/level-select-config.hpp"
+#include "scene/play-game-service.hpp"
 #include "scene/sfx.hpp"
 
 namespace testing_support {
@@ -22,6 +23,12 @@ void GameTest::TearDown() {
     resetLevelConfig();
     resetGameConfig();
     HeadlessTest::TearDown();
+}
+
+void GameTest::signIn() {
+    gpgs::login([](bool) {});
+    step(3);
+    ASSERT_TRUE(gpgs::isConnected());
 }
 
 } // namespace testing_support

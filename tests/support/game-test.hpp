@@ -11,6 +11,8 @@ class GameTest : public HeadlessTest {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // Signs the player in through the game-services client and steps until it has answered.
+    void signIn();
 };
 
 } // namespace testing_support

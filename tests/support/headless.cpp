@@ -74,6 +74,13 @@ std::string readFile(const std::filesystem::path& file) {
     return text.str();
 }
 
+std::string jsonList(int count, const std::string& item) {
+    std::string text = "[";
+    for (int i = 0; i < count; ++i)
+        text.append(i == 0 ? "" : ",").append(item);
+    return text + "]";
+}
+
 std::filesystem::path outputDir() {
     std::filesystem::path dir = QUILLBERY_TEST_OUTPUT;
     std::filesystem::create_directories(dir);

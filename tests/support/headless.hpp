@@ -40,6 +40,8 @@ bool anySoundChannelActive();
 
 // The whole content of a file; empty when it cannot be read.
 std::string readFile(const std::filesystem::path& file);
+// JSON text of a list holding `count` copies of `item`: "[item,item,...]".
+std::string jsonList(int count, const std::string& item);
 
 // A stand-in for the frame loop of a service under test: calls deferred now run at the next step();
 // calls deferred during a step wait for the one after.
@@ -105,8 +107,7 @@ protected:
 };
 
 // `Base` started at one window shape, in pixels.
-template <typename Base, int width, int height>
-class AtWindowShape : public Base {
+template <typename Base, int width, int height> class AtWindowShape : public Base {
 protected:
     void adjust(engine::RuntimeOptions& options) override {
         Base::adjust(options);

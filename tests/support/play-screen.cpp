@@ -123,14 +123,18 @@ void PlayScreenTest::tapOverlayButton(const std::string& name) {
 }
 
 void PlayScreenTest::typeOnNumpad(const std::string& digits) {
-    const Numpad& numpad = *playScreen().cashRegister()->numpad();
     for (char digit : digits) {
-        for (std::size_t index = 0; index < Numpad::keyCount; ++index) {
-            if (numpad.digit(index) != digit - '0') continue;
-            const engine::Point key = centreOf(*numpad.key(index));
-            tap(key.x, key.y);
-            advance(400); // apart enough not to make a double tap
-        }
+        tapNumpadKey(digit - '0');
+        advance(400); // apart enough not to make a double tap
+    }
+}
+
+void PlayScreenTest::tapNumpadKey(int digit) {
+    const Numpad& numpad = *playScreen().cashRegister()->numpad();
+    for (std::size_t index = 0; index < Numpad::keyCount; ++index) {
+        if (numpad.digit(index) != digit) continue;
+        const engine::Point key = centreOf(*numpad.key(index));
+        tap(key.x, key.y);
     }
 }
 

@@ -46,8 +46,10 @@ protected:
     // Taps a button of the open overlay by its name: a wide labelled button on its picture, any other on
     // its centre.
     void tapOverlayButton(const std::string& name);
-    // Types the digits on the register's numpad, a tap on each key.
+    // Types the digits on the register's numpad, a tap on each key, 400 ms apart and 400 ms after the
+    // last; tapNumpadKey taps one key and steps no time.
     void typeOnNumpad(const std::string& digits);
+    void tapNumpadKey(int digit);
 
     // One finger, as a player's mouse moves it, through the fixture's pointer: fingerDown puts it
     // down, slideTo moves it in a straight line over ms (a step every frame, at least one), fingerUp

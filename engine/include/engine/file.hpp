@@ -41,9 +41,11 @@ struct RecordFile {
     std::string problem{}; // as FileText's, or "is not a JSON object"
 };
 
-// A regular file of at most 16 MiB holding one JSON object, as readRegularFile and parseRecord read it.
-RecordFile readRecordFile(const std::filesystem::path& file);
 inline constexpr std::uintmax_t maximumRecordFileBytes = 16 * 1024 * 1024;
+// A regular file of at most maximumBytes holding one JSON object, as readRegularFile and parseRecord
+// read it.
+RecordFile readRecordFile(const std::filesystem::path& file,
+                          std::uintmax_t maximumBytes = maximumRecordFileBytes);
 
 struct AppendOutcome {
     std::string problem{};    // why the line was not added ("is a FIFO", "cannot be written: ..."); empty

@@ -86,7 +86,8 @@ struct LevelSelectServices {
 //
 // Stored progress (under dataFile): per level locked and stars, the page of the last tile tap and the
 // package's sound flag, which starts on. A missing, unreadable or partly wrong record gives the
-// first-run values for whatever it lacks.
+// first-run values for whatever it lacks; a value of the wrong kind or out of range (stars 2.5 or -1, a
+// page past the last) is named on the console, the first of them, once per reading.
 class LevelSelect : public LevelSelectRecord, public std::enable_shared_from_this<LevelSelect> {
 public:
     static std::shared_ptr<LevelSelect> create(LevelSelectRecord record, LevelSelectServices services = {});

@@ -158,7 +158,12 @@ void GameScene::startFrenzy() {
 void GameScene::onFrenzyTouch(engine::DisplayObject& piece) {
     const engine::VisibleArea area = engine::visibleArea();
     if (auto* item = dynamic_cast<Item*>(&piece)) {
-        item->forceScanned();
+        // The item waiting in the scanner window has no body: only its acceptance gives it one back, so
+        // that it falls into the basket from where the move leaves it.
+        if (item == m_pendingBarcodeItem.get())
+            acceptBarcode();
+        else
+            item->forceScanned();
         engine::transitions().to(item->as<Item>(),
                                  {.x = area.right - basketHalfWidth, .time = frenzyMoveTime});
     } else if (auto* bomb = dynamic_cast<Bomb*>(&piece)) {

@@ -90,11 +90,6 @@ protected:
         engine::scenes().hideOverlay();
         step();
     }
-    void signIn() {
-        gpgs::login([](bool) {});
-        step(3);
-        ASSERT_TRUE(gpgs::isConnected());
-    }
 
     std::shared_ptr<engine::DisplayObject> object(const std::string& name) {
         return testing_support::overlayObject(name);

@@ -4,6 +4,7 @@
 #include "config/level-config.hpp"
 #include "engine/audio.hpp"
 #include "engine/console.hpp"
+#include "engine/games-service.hpp"
 #include "engine/physics.hpp"
 #include "scene/game/lib/bomb.hpp"
 #include "scene/game/lib/bonus-box.hpp"
@@ -16,6 +17,7 @@
 #include "scene/game/lib/score.hpp"
 #include "scene/game/lib/supermarket-basket.hpp"
 #include "scene/pause/pause.hpp"
+#include "scene/play-game-service.hpp"
 #include "support/play-screen.hpp"
 
 using testing_support::centreOf;
@@ -63,6 +65,17 @@ protected:
         auto item = Item::create({.x = 0, .y = 0, .barcodeSetId = 1, .frenzyCallback = [](Item&) {}});
         playScreen().layer("content")->insert(item);
         dropIntoBasket(*item);
+    }
+    // A barcode item of the test's own, brought into the scan zone: it waits there for its code.
+    std::shared_ptr<Item> parkBarcodeItem() {
+        auto item = Item::create({.x = 100,
+                                  .y = 100,
+                                  .barcodeSetId = playScreen().cashRegister()->getId(),
+                                  .isBarcodeItem = true,
+                                  .frenzyCallback = [](Item&) {}});
+        playScreen().layer("content")->insert(item);
+        moveIntoScanZone(*item);
+        return item;
     }
     // The last piece of that kind that has come onto the screen.
     template <typename T> std::shared_ptr<T> onScreen(const std::vector<std::shared_ptr<T>>& pieces) {
@@ -320,19 +333,77 @@ TEST_F(GameBonusesTest, FrenzyTouchesThrowBombsOffTheScreen) {
 
 TEST_F(GameBonusesTest, AFrenzyAcceptsTheWaitingBarcodeItem) {
     auto& game = openWithBonus("frenzy");
-    auto item = Item::create({.x = 100,
-                              .y = 100,
-                              .barcodeSetId = game.cashRegister()->getId(),
-                              .isBarcodeItem = true,
-                              .frenzyCallback = [](Item&) {}});
-    game.layer("content")->insert(item);
-    moveIntoScanZone(*item);
+    auto item = parkBarcodeItem();
     ASSERT_EQ(game.pendingBarcodeItem(), item);
     takeBonus();
     EXPECT_TRUE(item->isScanned());
     EXPECT_EQ(game.pendingBarcodeItem(), nullptr);
     advance(250);
     EXPECT_FALSE(game.cashRegister()->isVisible());
+}
+
+TEST_F(GameBonusesTest, AFrenzyTouchOnTheWaitingBarcodeItemAcceptsItAndTheBasketScoresIt) {
+    gameConfig().debugSettings.spawnNoItems = false;
+    gameConfig().debugSettings.spawnOnlyBarcodes = true; // 10 points each
+    signIn();
+    auto& game = openWithBonus("frenzy");
+    takeBonus();
+    ASSERT_TRUE(gameConfig().isFrenzyActive.value_or(false));
+    // An item that reaches the scanner during the frenzy, as one dragged there since before it does,
+    // waits in the window without a body.
+    auto item = waitForPiece<Item>([](const Item&) { return true; }, 4000);
+    ASSERT_NE(item, nullptr);
+    moveIntoScanZone(*item);
+    ASSERT_EQ(game.pendingBarcodeItem(), item);
+    ASSERT_FALSE(engine::physics().hasBody(*item));
+    const int before = game.score()->get();
+
+    const engine::Point at = centreOf(*item);
+    tap(at.x, at.y);
+    EXPECT_EQ(game.pendingBarcodeItem(), nullptr);
+    EXPECT_TRUE(item->isScanned());
+    EXPECT_TRUE(engine::physics().hasBody(*item));
+    advance(250);
+    EXPECT_EQ(engine::gamesService().achievementSteps(gpgs::getAchievementId("Barcode Master").value_or("")),
+              1);
+    EXPECT_FALSE(game.cashRegister()->isVisible());
+    EXPECT_TRUE(Scanner::isScannerEnabled());
+    EXPECT_TRUE(waitUntil([&] { return game.score()->get() - before == 10; }, 3000)) << "into the basket";
+}
+
+TEST_F(GameBonusesTest, AFrenzyStartingJustAfterAnAcceptedCodeAcceptsNothingMore) {
+    signIn();
+    auto& game = openWithBonus("frenzy");
+    auto item = parkBarcodeItem();
+    ASSERT_EQ(game.pendingBarcodeItem(), item);
+    const std::string code = item->getBarcode().value_or("");
+    const int score = game.score()->get();
+    const int lives = game.lifesBar()->count();
+
+    // A tap on the turning carousel stops it; its result comes 1000 ms later. The numpad takes keys
+    // meanwhile: the code's last digit at 900 ms.
+    tapNextBox();
+    step();
+    ASSERT_NE(game.carousel(), nullptr);
+    engine::Point carousel{};
+    for (const auto& picture : game.carousel()->pictures())
+        if (picture.slot == BonusCarousel::Slot::centre) carousel = centreOf(*picture.image);
+    tap(carousel.x, carousel.y);
+    advance(100);
+    typeOnNumpad(code.substr(0, 2));
+    ASSERT_FALSE(gameConfig().isFrenzyActive.value_or(false));
+    tapNumpadKey(code[2] - '0');
+    step();
+    ASSERT_TRUE(item->isScanned()) << "accepted";
+    ASSERT_TRUE(waitUntil([] { return gameConfig().isFrenzyActive.value_or(false); }, 190));
+    EXPECT_TRUE(game.cashRegister()->isVisible()) << "the frenzy came within the 200 ms of the acceptance";
+
+    EXPECT_TRUE(waitUntil([&] { return game.score()->get() - score == 10; }, 15000))
+        << "scored in the basket";
+    EXPECT_EQ(game.lifesBar()->count(), lives) << "and no miss";
+    EXPECT_EQ(engine::gamesService().achievementSteps(gpgs::getAchievementId("Barcode Master").value_or("")),
+              1)
+        << "accepted once";
 }
 
 TEST_F(GameBonusesTest, AResultWhileThePauseScreenIsOpenWaitsForResume) {

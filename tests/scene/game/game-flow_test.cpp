@@ -42,11 +42,6 @@ protected:
         PlayScreenTest::SetUp();
         gameConfig().debugSettings.spawnNoItems = true; // arcade games without pieces unless a test asks
     }
-    void signIn() {
-        gpgs::login([](bool) {});
-        step(3);
-        ASSERT_TRUE(gpgs::isConnected());
-    }
     void tapObject(const engine::DisplayObject& object) {
         const engine::Point centre = centreOf(object);
         tap(centre.x, centre.y);

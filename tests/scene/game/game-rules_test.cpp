@@ -10,7 +10,6 @@
 #include "scene/game/lib/cash-register.hpp"
 #include "scene/game/lib/item.hpp"
 #include "scene/game/lib/lifes-bar.hpp"
-#include "scene/game/lib/numpad.hpp"
 #include "scene/game/lib/scanner.hpp"
 #include "scene/game/lib/score.hpp"
 #include "scene/game/lib/supermarket-basket.hpp"
@@ -325,12 +324,7 @@ TEST_F(GameRulesTest, ABarcodeIsAcceptedAtItsLastDigitAndAWrongOneWaits) {
     typeOnNumpad("37");
     EXPECT_FALSE(item->isScanned()) << "two digits do nothing";
     EXPECT_TRUE(linesAmong({"Enter wrong barcode", "Enter correct barcode"}).empty());
-    const Numpad& numpad = *game.cashRegister()->numpad();
-    for (std::size_t index = 0; index < Numpad::keyCount; ++index)
-        if (numpad.digit(index) == 9) {
-            const engine::Point key = centreOf(*numpad.key(index));
-            tap(key.x, key.y);
-        }
+    tapNumpadKey(9);
     step();
     EXPECT_TRUE(item->isScanned());
     EXPECT_EQ(game.pendingBarcodeItem(), nullptr) << "no longer pending once accepted";

@@ -89,12 +89,6 @@ protected:
         return !isOpen();
     }
 
-    void signIn() {
-        gpgs::login([](bool) {});
-        step(3);
-        ASSERT_TRUE(gpgs::isConnected());
-    }
-
     std::shared_ptr<engine::DisplayObject> object(const std::string& name) {
         return testing_support::overlayObject(name);
     }
