@@ -3,6 +3,7 @@
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
 #include "engine/input.hpp"
+#include "scene/game/lib/collision.hpp"
 #include "scene/sfx.hpp"
 
 #include <stdexcept>
@@ -45,8 +46,8 @@ std::shared_ptr<Bomb> Bomb::create(const BombParams& params) {
                                       .density = 1,
                                       .friction = 0.3f,
                                       .bounce = 0.1f,
-                                      .categoryBits = 1,
-                                      .maskBits = 14,
+                                      .categoryBits = collision::piece,
+                                      .maskBits = collision::pieceMask,
                                       .width = bomb->m_picture->width() * bomb->m_picture->xScale(),
                                       .height = bomb->m_picture->height() * bomb->m_picture->yScale()});
 

@@ -4,17 +4,10 @@
 #include "engine/physics.hpp"
 #include "engine/timer.hpp"
 #include "engine/utility-kit.hpp"
+#include "scene/game/lib/collision.hpp"
 
-#include <cstdint>
 #include <stdexcept>
 #include <string>
-
-namespace {
-
-constexpr std::uint16_t boundsCategory = 8;
-constexpr std::uint16_t pieceCategory = 1;
-
-} // namespace
 
 std::shared_ptr<BoundsCollisionDetector> BoundsCollisionDetector::create(ScoreCallback scoreCallback) {
     if (!scoreCallback) throw std::invalid_argument("No scoreCallback function listed");
@@ -32,8 +25,8 @@ std::shared_ptr<BoundsCollisionDetector> BoundsCollisionDetector::create(ScoreCa
     detector->m_sensor->setFillColor(engine::colors::transparent);
     engine::physics().addBody(*detector->m_sensor, {.type = engine::BodyType::staticBody,
                                                     .isSensor = true,
-                                                    .categoryBits = boundsCategory,
-                                                    .maskBits = pieceCategory});
+                                                    .categoryBits = collision::screenBounds,
+                                                    .maskBits = collision::fieldMask});
 
     if (!gameConfig().debugSettings.endlessMode) {
         std::weak_ptr<BoundsCollisionDetector> self = detector;

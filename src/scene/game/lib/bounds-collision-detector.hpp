@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-// An invisible sensor over the whole visible area (static sensor, category 8, mask 1), the visible
+// An invisible sensor over the whole visible area (static sensor, collision::screenBounds), the visible
 // extent read once when built. Edges and centres are content coordinates. When a piece's contact with it
 // ends, the piece has left the screen: an item gets a red cross by the edge it crossed (left, right, top;
 // none for the bottom) for 100 ms, is reported with "item" and then removed; a bomb is removed and then

@@ -3,16 +3,14 @@
 #include "engine/console.hpp"
 #include "engine/physics.hpp"
 #include "engine/utility-kit.hpp"
+#include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/piece.hpp"
 
-#include <cstdint>
 #include <string>
 
 namespace {
 
 constexpr float surfaceOffsetY = 35; // the surface's centre above the picture's centre
-constexpr std::uint16_t beltCategory = 2;
-constexpr std::uint16_t pieceCategory = 1;
 
 } // namespace
 
@@ -32,8 +30,8 @@ std::shared_ptr<ConveyorBelt> ConveyorBelt::create(const ConveyorBeltParams& par
                                   {.type = engine::BodyType::staticBody,
                                    .isSensor = isSensor,
                                    .sensorReach = isSensor ? engine::BodyParams::restingContactReach : 0,
-                                   .categoryBits = beltCategory,
-                                   .maskBits = pieceCategory});
+                                   .categoryBits = collision::beltAndBasket,
+                                   .maskBits = collision::fieldMask});
         return strip;
     };
     belt->m_surface = makeStrip(false);

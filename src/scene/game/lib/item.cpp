@@ -4,13 +4,12 @@
 #include "engine/device.hpp"
 #include "engine/input.hpp"
 #include "engine/utility-kit.hpp"
+#include "scene/game/lib/collision.hpp"
 
 #include <cstdint>
 #include <stdexcept>
 
 namespace {
-constexpr std::uint16_t itemCategory = 1;
-constexpr std::uint16_t itemMask = 14; // the belt, the basket, the scan zone and the screen bounds
 constexpr float itemBounce = 0.1f;
 constexpr float acceptedBarcodeItemBounce = 0.3f;
 constexpr engine::Color scannedTint{0, 1, 0, 1};
@@ -108,8 +107,8 @@ void Item::addItemBody(float bounce) {
                                       .density = 1,
                                       .friction = 0.3f,
                                       .bounce = bounce,
-                                      .categoryBits = itemCategory,
-                                      .maskBits = itemMask});
+                                      .categoryBits = collision::piece,
+                                      .maskBits = collision::pieceMask});
 }
 
 void Item::setScanned() {

@@ -32,7 +32,7 @@ struct ProductRow {
 };
 
 // A grocery item: a group at (x, y) holding the product picture centred on its origin, with a
-// dynamic body the size of the fitted picture (category 1, mask 14). A touch drags it with a touch
+// dynamic body the size of the fitted picture (a piece's collision bits). A touch drags it with a touch
 // joint; while the frenzy bonus runs a touch goes to frenzyCallback instead. Removing the item
 // cancels its movement timer. The caller inserts it into a layer.
 class Item final : public engine::Group, public Piece {

@@ -7,6 +7,7 @@
 #include "engine/input.hpp"
 #include "engine/physics.hpp"
 #include "engine/transition.hpp"
+#include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/item.hpp"
 #include "scene/vfx.hpp"
 
@@ -21,8 +22,6 @@ constexpr const char* doubleTapImage = "scene/game/img/doubleTap.png";
 constexpr const char* glowImage = "scene/game/img/textures/glow.png";
 constexpr const char* coinImage = "scene/game/img/Coin.png";
 
-constexpr std::uint16_t sensorCategory = 2;
-constexpr std::uint16_t sensorMask = 1; // pieces
 constexpr float sensorHeight = 2;
 constexpr float sensorOffsetY = 10;
 
@@ -86,8 +85,8 @@ void SupermarketBasket::build(const SupermarketBasketParams& params) {
     m_sensor->setFillColor(engine::colors::transparent);
     engine::physics().addBody(*m_sensor, {.type = engine::BodyType::staticBody,
                                           .isSensor = true,
-                                          .categoryBits = sensorCategory,
-                                          .maskBits = sensorMask});
+                                          .categoryBits = collision::beltAndBasket,
+                                          .maskBits = collision::fieldMask});
     engine::physics().addCollisionListener(*m_sensor, [self](engine::CollisionEvent& event) {
         if (event.phase != engine::CollisionPhase::began) return;
         if (auto basket = self.lock()) basket->onPieceArrived(event.other);
