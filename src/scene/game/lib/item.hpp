@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/display.hpp"
-#include "engine/physics.hpp"
 #include "scene/game/lib/piece.hpp"
 
 #include <array>
@@ -53,10 +52,6 @@ public:
     void increaseScanHits(int n) { m_scanHits += n; }
 
     int scanHitsLeft() const { return m_scanHits; }
-    // True while a touch holds the item.
-    bool isFocus() const { return m_isFocus; }
-    // The joint of the drag in progress; empty when none was made.
-    engine::JointHandle tempJoint() const { return m_tempJoint; }
     const std::shared_ptr<engine::Image>& picture() const { return m_picture; }
 
     // Module data, fixed order. Every build writes its set's codes into barcodeProducts' barcodes.
@@ -66,13 +61,10 @@ public:
 
 private:
     Item() = default;
-    bool onTouch(engine::TouchEvent& event);
     void addItemBody(float bounce);
 
     int m_scanHits = 1;
     std::optional<std::string> m_barcode;
     std::shared_ptr<engine::Image> m_picture;
     std::function<void(Item&)> m_frenzyCallback;
-    bool m_isFocus = false;
-    engine::JointHandle m_tempJoint;
 };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/display.hpp"
+#include "engine/physics.hpp"
 #include "engine/timer.hpp"
 
 #include <functional>
@@ -12,6 +13,11 @@
 // endless, calling the callback given then); later calls resume that same timer and drop their
 // callback, so the first callback serves for the piece's whole life. The timer is cancelled when the
 // piece is removed (see attachMovementCleanup). Pausing the game does not pause it.
+//
+// A piece that can be dragged (items and bombs; see attachDrag) follows a touch through a touch joint
+// made at its centre and pulled toward the finger. Lifting the finger and a touch that the system
+// cancels both let go: the focus and the joint go, and the piece falls or rides on under physics. A
+// piece without a dynamic body takes the touch but gets no joint, so it cannot be moved.
 class Piece {
 public:
     using MovementCallback = std::function<void()>;
@@ -27,6 +33,11 @@ public:
     const engine::TimerHandle& movementTimer() const { return m_movementTimer; }
     int movementTimerInterval() const { return m_movementTimerInterval; }
 
+    // True while a touch holds the piece.
+    bool isFocus() const { return m_isFocus; }
+    // The joint of the drag in progress; empty when none was made.
+    engine::JointHandle tempJoint() const { return m_tempJoint; }
+
 protected:
     Piece() = default;
     Piece(const Piece&) = delete;
@@ -39,9 +50,21 @@ protected:
     void attachMovementCleanup(engine::DisplayObject& owner);
     void cancelMovementTimer();
 
+    // Makes the piece draggable by touch. owner must be this piece's own display object, held by a
+    // shared_ptr. While the frenzy bonus runs (isFrenzyActive of the game configuration), a touch that
+    // begins calls frenzyTouch instead and is left unhandled, so it also reaches what lies beneath;
+    // every other touch event on the piece is handled.
+    void attachDrag(engine::DisplayObject& owner, std::function<void()> frenzyTouch);
+
 private:
+    bool onDragTouch(const std::shared_ptr<engine::DisplayObject>& owner, const engine::TouchEvent& event);
+    void letGo(int touchId);
+
     int m_movementTimerInterval = 10;
     engine::TimerHandle m_movementTimer;
+    std::function<void()> m_frenzyTouch;
+    bool m_isFocus = false;
+    engine::JointHandle m_tempJoint;
 };
 
 // Scales picture evenly so that it is as large as fits a boxWidth x boxHeight box (content units),
