@@ -63,7 +63,7 @@ public:
     const std::shared_ptr<engine::Text>& fuseLabel() const { return m_fuseLabel; }
 
 private:
-    Bomb() = default;
+    Bomb() : Piece(PieceKind::bomb) {}
     void onFuseTick();
     void cleanUp();
 

@@ -26,7 +26,7 @@ public:
     const std::shared_ptr<engine::Image>& picture() const { return m_picture; }
 
 private:
-    BonusBox() = default;
+    BonusBox() : Piece(PieceKind::bonusBox) {}
 
     std::shared_ptr<engine::Image> m_picture;
 };

@@ -6,8 +6,8 @@
 #include "engine/utility-kit.hpp"
 #include "scene/game/lib/collision.hpp"
 
+#include <optional>
 #include <stdexcept>
-#include <string>
 
 std::shared_ptr<BoundsCollisionDetector> BoundsCollisionDetector::create(ScoreCallback scoreCallback) {
     if (!scoreCallback) throw std::invalid_argument("No scoreCallback function listed");
@@ -40,9 +40,9 @@ std::shared_ptr<BoundsCollisionDetector> BoundsCollisionDetector::create(ScoreCa
 void BoundsCollisionDetector::onSensorCollision(engine::CollisionEvent& event) {
     if (event.phase != engine::CollisionPhase::ended || !event.other) return;
     const std::shared_ptr<engine::DisplayObject> piece = event.other;
-    const std::string& name = piece->myName();
+    const std::optional<PieceKind> kind = pieceKindOf(*piece);
 
-    if (name == "item") {
+    if (kind == PieceKind::item) {
         const engine::Point centre = piece->parent() ? piece->parent()->localToContent(piece->x(), piece->y())
                                                      : engine::Point{piece->x(), piece->y()};
         if (centre.x < m_leftEdge) {
@@ -52,11 +52,11 @@ void BoundsCollisionDetector::onSensorCollision(engine::CollisionEvent& event) {
         } else if (centre.y < m_topEdge) {
             showRedCross(centre.x, centre.y + redCrossInset);
         }
-        m_scoreCallback("item");
+        m_scoreCallback(PieceKind::item);
         piece->removeSelf();
-    } else if (name == "bomb") {
+    } else if (kind == PieceKind::bomb) {
         piece->removeSelf();
-        m_scoreCallback("bomb");
+        m_scoreCallback(PieceKind::bomb);
     }
 }
 

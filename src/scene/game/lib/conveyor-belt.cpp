@@ -6,8 +6,6 @@
 #include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/piece.hpp"
 
-#include <string>
-
 namespace {
 
 constexpr float surfaceOffsetY = 35; // the surface's centre above the picture's centre
@@ -51,18 +49,16 @@ void ConveyorBelt::modifySpeed(double percent) {
 }
 
 bool ConveyorBelt::isBeltPassenger(const engine::DisplayObject& object) {
-    const std::string& name = object.myName();
-    return name == "item" || name == "bomb" || name == "bonusBox";
+    return pieceKindOf(object).has_value();
 }
 
 void ConveyorBelt::onSensorCollision(engine::CollisionEvent& event) {
     if (!event.other || !isBeltPassenger(*event.other)) return;
-    auto* piece = dynamic_cast<Piece*>(event.other.get());
-    if (!piece) return;
+    Piece& piece = *asPiece(*event.other);
     if (event.phase == engine::CollisionPhase::began) {
-        piece->startMovement(pushObject(event.other));
+        piece.startMovement(pushObject(event.other));
     } else {
-        piece->stopMovement();
+        piece.stopMovement();
     }
 }
 

@@ -60,7 +60,7 @@ public:
     static const std::array<std::array<const char*, 5>, 3> barcodeSets; // code i belongs to produce row i
 
 private:
-    Item() = default;
+    Item() : Piece(PieceKind::item) {}
     void addItemBody(float bounce);
 
     int m_scanHits = 1;

@@ -72,6 +72,16 @@ void Piece::letGo(int touchId) {
     m_tempJoint = {};
 }
 
+Piece* asPiece(engine::DisplayObject& object) {
+    return dynamic_cast<Piece*>(&object);
+}
+
+std::optional<PieceKind> pieceKindOf(const engine::DisplayObject& object) {
+    const auto* piece = dynamic_cast<const Piece*>(&object);
+    if (!piece) return std::nullopt;
+    return piece->pieceKind();
+}
+
 void scaleToFit(engine::DisplayObject& picture, float boxWidth, float boxHeight, bool isEnlargingAllowed) {
     const float width = picture.width(), height = picture.height();
     if (width <= 0 || height <= 0) return;

@@ -5,9 +5,15 @@
 #include "engine/timer.hpp"
 
 #include <functional>
+#include <memory>
+#include <optional>
+
+// The kinds of piece. A piece tells its kind itself; the belt, the sensors and the rules dispatch on
+// it (pieceKindOf), never on the myName tag, which only names the object.
+enum class PieceKind { item, bomb, bonusBox };
 
 // What the conveyor belt drives: items, bombs and bonus boxes are display objects that also derive
-// from Piece (reach it from a contact's object with dynamic_cast / std::dynamic_pointer_cast).
+// from Piece (reach it from a contact's object with asPiece or pieceKindOf).
 //
 // A piece owns one movement timer. The first startMovement makes it (every movementTimerInterval ms,
 // endless, calling the callback given then); later calls resume that same timer and drop their
@@ -24,6 +30,8 @@ public:
 
     virtual ~Piece() = default;
 
+    PieceKind pieceKind() const { return m_kind; }
+
     // Throws std::invalid_argument("No callback function listed") for an empty callback.
     void startMovement(MovementCallback callback);
     // Holds the movement timer, keeping the time left; nothing before the first startMovement.
@@ -39,7 +47,7 @@ public:
     engine::JointHandle tempJoint() const { return m_tempJoint; }
 
 protected:
-    Piece() = default;
+    explicit Piece(PieceKind kind) : m_kind(kind) {}
     Piece(const Piece&) = delete;
     Piece& operator=(const Piece&) = delete;
 
@@ -60,12 +68,18 @@ private:
     bool onDragTouch(const std::shared_ptr<engine::DisplayObject>& owner, const engine::TouchEvent& event);
     void letGo(int touchId);
 
+    PieceKind m_kind;
     int m_movementTimerInterval = 10;
     engine::TimerHandle m_movementTimer;
     std::function<void()> m_frenzyTouch;
     bool m_isFocus = false;
     engine::JointHandle m_tempJoint;
 };
+
+// The object as a piece; null for an object that is no piece (a sensor, the basket, a picture).
+Piece* asPiece(engine::DisplayObject& object);
+// Whether the object is a piece, and of which kind: nothing for an object that is no piece.
+std::optional<PieceKind> pieceKindOf(const engine::DisplayObject& object);
 
 // Scales picture evenly so that it is as large as fits a boxWidth x boxHeight box (content units),
 // its aspect kept: s = boxHeight / height, or boxWidth / width when that is smaller. When enlarging is

@@ -146,9 +146,8 @@ void Scanner::onCollision(const engine::CollisionEvent& event) {
         engine::print("Scanner disabled --> Ignore collision");
         return;
     }
-    if (event.phase != engine::CollisionPhase::began || !event.other || event.other->myName() != "item")
-        return;
-    auto item = std::dynamic_pointer_cast<Item>(event.other);
+    if (event.phase != engine::CollisionPhase::began || !event.other) return;
+    auto item = std::dynamic_pointer_cast<Item>(event.other); // bombs and bonus boxes are not scanned
     if (!item) return;
     if (!item->hasBarcode()) {
         scanNormalItem(*item);

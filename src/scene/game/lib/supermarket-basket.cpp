@@ -9,10 +9,12 @@
 #include "engine/transition.hpp"
 #include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/item.hpp"
+#include "scene/game/lib/piece.hpp"
 #include "scene/vfx.hpp"
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -142,10 +144,10 @@ void SupermarketBasket::build(const SupermarketBasketParams& params) {
 void SupermarketBasket::onPieceArrived(const std::shared_ptr<engine::DisplayObject>& piece) {
     if (!piece || piece->isRemoved()) return;
     const bool endlessMode = gameConfig().debugSettings.endlessMode;
-    const std::string& name = piece->myName();
-    if (name == "bomb") {
+    const std::optional<PieceKind> kind = pieceKindOf(*piece);
+    if (kind == PieceKind::bomb) {
         if (!endlessMode) m_params.removeLifeCallback();
-    } else if (name == "item") {
+    } else if (kind == PieceKind::item) {
         auto item = std::dynamic_pointer_cast<Item>(piece);
         if (item && item->isScanned()) {
             countBasketItem();
