@@ -8,8 +8,10 @@
 #include "scene/game/lib/cash-register.hpp"
 #include "scene/game/lib/item.hpp"
 #include "scene/game/lib/lifes-bar.hpp"
+#include "scene/game/lib/piece.hpp"
 #include "scene/game/lib/scanner.hpp"
 #include "scene/game/lib/score.hpp"
+#include "scene/game/lib/supermarket-basket.hpp"
 
 #include "scene/sfx.hpp"
 #include "scene/vfx.hpp"
@@ -64,23 +66,29 @@ void GameScene::loseLife() {
     if (!m_lifesBar->hasLifes()) gameOver();
 }
 
+// The basket reports a scored item, or its own picture once a full basket has been emptied.
 void GameScene::onBasketScore(const std::shared_ptr<engine::DisplayObject>& arrived) {
     if (!arrived) return;
-    if (arrived->myName() == "shoppingBasket") {
+    if (m_basket && arrived == m_basket->picture()) {
         addScore(m_scoreValues.shoppingBasketScore);
     } else if (auto item = std::dynamic_pointer_cast<Item>(arrived)) {
         addScore(item->hasBarcode() ? m_scoreValues.barcodeItemScore : m_scoreValues.itemScore);
     }
 }
 
-void GameScene::onOutOfBounds(const std::string& kind) {
+void GameScene::onOutOfBounds(PieceKind kind) {
     if (m_isGameEnded) return;
-    if (kind == "item") {
+    switch (kind) {
+    case PieceKind::item:
         miss();
-    } else if (kind == "bomb") {
+        break;
+    case PieceKind::bomb:
         vfx::screenFlash(bombFlash);
         addScore(m_scoreValues.bombScore);
         ++m_defusedBombCount;
+        break;
+    case PieceKind::bonusBox: // the detector leaves bonus boxes alone
+        break;
     }
 }
 

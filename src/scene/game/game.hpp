@@ -27,6 +27,7 @@ class Item;
 class LevelSpawnManager;
 class LifesBar;
 class BoundsCollisionDetector;
+enum class PieceKind;
 class Scanner;
 class Score;
 class SupermarketBasket;
@@ -168,7 +169,7 @@ private:
     void miss();
     void loseLife();
     void onBasketScore(const std::shared_ptr<engine::DisplayObject>& arrived);
-    void onOutOfBounds(const std::string& kind);
+    void onOutOfBounds(PieceKind kind);
     void onNormalItemScanned(Item& item);
     void onBarcodeObjectScanned(Item& item);
     void onNumberEntered(const std::string& digits);

@@ -2,7 +2,8 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
-#include "engine/input.hpp"
+#include "engine/physics.hpp"
+#include "scene/game/lib/collision.hpp"
 #include "scene/sfx.hpp"
 
 #include <stdexcept>
@@ -45,8 +46,8 @@ std::shared_ptr<Bomb> Bomb::create(const BombParams& params) {
                                       .density = 1,
                                       .friction = 0.3f,
                                       .bounce = 0.1f,
-                                      .categoryBits = 1,
-                                      .maskBits = 14,
+                                      .categoryBits = collision::piece,
+                                      .maskBits = collision::pieceMask,
                                       .width = bomb->m_picture->width() * bomb->m_picture->xScale(),
                                       .height = bomb->m_picture->height() * bomb->m_picture->yScale()});
 
@@ -55,12 +56,10 @@ std::shared_ptr<Bomb> Bomb::create(const BombParams& params) {
                                                           .y = fuseLabelOffsetY,
                                                           .fontSize = fuseLabelFontSize});
 
-    std::weak_ptr<Bomb> self = bomb;
-    bomb->addTouchListener([self](engine::TouchEvent& event) {
-        auto bomb = self.lock();
-        return bomb ? bomb->onTouch(event) : false;
-    });
+    Bomb* raw = bomb.get(); // the drag belongs to the bomb and never outlives it
+    bomb->attachDrag(*bomb, [raw] { raw->m_params.frenzyCallback(*raw); });
     bomb->attachMovementCleanup(*bomb);
+    std::weak_ptr<Bomb> self = bomb;
     bomb->addCleanup([self] {
         if (auto bomb = self.lock()) bomb->cleanUp();
     });
@@ -136,36 +135,6 @@ void Bomb::explode() {
     blast->play();
 
     removeSelf();
-}
-
-bool Bomb::onTouch(engine::TouchEvent& event) {
-    switch (event.phase) {
-    case engine::TouchPhase::began: {
-        if (gameConfig().isFrenzyActive.value_or(false)) {
-            m_params.frenzyCallback(*this);
-            return false;
-        }
-        engine::input().setFocus(shared_from_this(), event.id);
-        m_isFocus = true;
-        const engine::Point centre = localToContent(0, 0);
-        m_tempJoint = engine::physics().createTouchJoint(*this, centre.x, centre.y);
-        return true;
-    }
-    case engine::TouchPhase::moved:
-        if (m_isFocus) engine::physics().setTarget(m_tempJoint, event.x, event.y);
-        return true;
-    case engine::TouchPhase::ended:
-        if (m_isFocus) {
-            engine::input().clearFocus(event.id);
-            m_isFocus = false;
-            engine::physics().removeJoint(m_tempJoint);
-            m_tempJoint = {};
-        }
-        return true;
-    case engine::TouchPhase::cancelled:
-        return true;
-    }
-    return true;
 }
 
 void Bomb::cleanUp() {

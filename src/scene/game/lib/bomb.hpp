@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/display.hpp"
-#include "engine/physics.hpp"
 #include "engine/timer.hpp"
 #include "scene/game/lib/piece.hpp"
 
@@ -23,9 +22,9 @@ struct BombParams {
     std::function<void(Bomb&)> frenzyCallback;
 };
 
-// A piece with a ten-tick fuse. Built with its fuse sound playing on channel 3 and the label "10";
-// startBombTimer lights the fuse, which counts the label down once every bombTimerInterval ms to "",
-// and 100 ms after that the bomb explodes: a blast sprite on the stage, the explosion callback, the
+// A piece with a ten-tick fuse that a touch drags (Piece). Built with its fuse sound playing on channel 3 and
+// the label "10"; startBombTimer lights the fuse, which counts the label down once every bombTimerInterval ms
+// to "", and 100 ms after that the bomb explodes: a blast sprite on the stage, the explosion callback, the
 // explosion sound, and the bomb removes itself. The caller inserts the bomb into its layer.
 //
 // Removing the bomb, by any path, cancels its movement timer, its fuse and a pending explosion and
@@ -53,8 +52,6 @@ public:
     // The explosion, at once; at most once per bomb, and nothing on a removed bomb.
     void explode();
 
-    bool isFocus() const { return m_isFocus; }
-    engine::JointHandle tempJoint() const { return m_tempJoint; }
     const std::function<void()>& explosionCallback() const { return m_explosionCallback; }
 
     // Fuse ticks so far, 0 to 10.
@@ -66,8 +63,7 @@ public:
     const std::shared_ptr<engine::Text>& fuseLabel() const { return m_fuseLabel; }
 
 private:
-    Bomb() = default;
-    bool onTouch(engine::TouchEvent& event);
+    Bomb() : Piece(PieceKind::bomb) {}
     void onFuseTick();
     void cleanUp();
 
@@ -81,6 +77,4 @@ private:
     std::optional<int> m_fuseChannel;
     std::function<void()> m_explosionCallback;
     bool m_isExploding = false;
-    bool m_isFocus = false;
-    engine::JointHandle m_tempJoint;
 };

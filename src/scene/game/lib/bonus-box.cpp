@@ -1,6 +1,7 @@
 #include "scene/game/lib/bonus-box.hpp"
 
 #include "engine/physics.hpp"
+#include "scene/game/lib/collision.hpp"
 
 #include <stdexcept>
 
@@ -20,8 +21,8 @@ std::shared_ptr<BonusBox> BonusBox::create(const BonusBoxParams& params) {
                                      .density = 1,
                                      .friction = 0.3f,
                                      .bounce = 0.3f,
-                                     .categoryBits = 1,
-                                     .maskBits = 14,
+                                     .categoryBits = collision::piece,
+                                     .maskBits = collision::pieceMask,
                                      .width = params.width,
                                      .height = params.height});
     box->attachMovementCleanup(*box);

@@ -15,7 +15,7 @@ struct BonusBoxParams {
 };
 
 // A surprise box that rides the belt: a group at (x, y) holding its picture centred on its origin,
-// with a dynamic body the size of the picture (bounce 0.3, category 1, mask 14). It takes no touch
+// with a dynamic body the size of the picture (bounce 0.3, a piece's collision bits). It takes no touch
 // of its own; whoever places it adds its tap handler. Removing it cancels its movement timer. The
 // caller inserts it into a layer.
 class BonusBox final : public engine::Group, public Piece {
@@ -26,7 +26,7 @@ public:
     const std::shared_ptr<engine::Image>& picture() const { return m_picture; }
 
 private:
-    BonusBox() = default;
+    BonusBox() : Piece(PieceKind::bonusBox) {}
 
     std::shared_ptr<engine::Image> m_picture;
 };

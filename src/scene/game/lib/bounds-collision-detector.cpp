@@ -4,17 +4,10 @@
 #include "engine/physics.hpp"
 #include "engine/timer.hpp"
 #include "engine/utility-kit.hpp"
+#include "scene/game/lib/collision.hpp"
 
-#include <cstdint>
+#include <optional>
 #include <stdexcept>
-#include <string>
-
-namespace {
-
-constexpr std::uint16_t boundsCategory = 8;
-constexpr std::uint16_t pieceCategory = 1;
-
-} // namespace
 
 std::shared_ptr<BoundsCollisionDetector> BoundsCollisionDetector::create(ScoreCallback scoreCallback) {
     if (!scoreCallback) throw std::invalid_argument("No scoreCallback function listed");
@@ -32,8 +25,8 @@ std::shared_ptr<BoundsCollisionDetector> BoundsCollisionDetector::create(ScoreCa
     detector->m_sensor->setFillColor(engine::colors::transparent);
     engine::physics().addBody(*detector->m_sensor, {.type = engine::BodyType::staticBody,
                                                     .isSensor = true,
-                                                    .categoryBits = boundsCategory,
-                                                    .maskBits = pieceCategory});
+                                                    .categoryBits = collision::screenBounds,
+                                                    .maskBits = collision::fieldMask});
 
     if (!gameConfig().debugSettings.endlessMode) {
         std::weak_ptr<BoundsCollisionDetector> self = detector;
@@ -47,9 +40,9 @@ std::shared_ptr<BoundsCollisionDetector> BoundsCollisionDetector::create(ScoreCa
 void BoundsCollisionDetector::onSensorCollision(engine::CollisionEvent& event) {
     if (event.phase != engine::CollisionPhase::ended || !event.other) return;
     const std::shared_ptr<engine::DisplayObject> piece = event.other;
-    const std::string& name = piece->myName();
+    const std::optional<PieceKind> kind = pieceKindOf(*piece);
 
-    if (name == "item") {
+    if (kind == PieceKind::item) {
         const engine::Point centre = piece->parent() ? piece->parent()->localToContent(piece->x(), piece->y())
                                                      : engine::Point{piece->x(), piece->y()};
         if (centre.x < m_leftEdge) {
@@ -59,11 +52,11 @@ void BoundsCollisionDetector::onSensorCollision(engine::CollisionEvent& event) {
         } else if (centre.y < m_topEdge) {
             showRedCross(centre.x, centre.y + redCrossInset);
         }
-        m_scoreCallback("item");
+        m_scoreCallback(PieceKind::item);
         piece->removeSelf();
-    } else if (name == "bomb") {
+    } else if (kind == PieceKind::bomb) {
         piece->removeSelf();
-        m_scoreCallback("bomb");
+        m_scoreCallback(PieceKind::bomb);
     }
 }
 

@@ -2,21 +2,22 @@
 
 #include "engine/display.hpp"
 #include "engine/physics.hpp"
+#include "scene/game/lib/piece.hpp"
 
 #include <functional>
 #include <memory>
-#include <string>
 
-// An invisible sensor over the whole visible area (static sensor, category 8, mask 1), the visible
+// An invisible sensor over the whole visible area (static sensor, collision::screenBounds), the visible
 // extent read once when built. Edges and centres are content coordinates. When a piece's contact with it
 // ends, the piece has left the screen: an item gets a red cross by the edge it crossed (left, right, top;
-// none for the bottom) for 100 ms, is reported with "item" and then removed; a bomb is removed and then
-// reported with "bomb"; anything else (a bonus box) stays and is not reported. Pieces removed or stripped of
-// their body on screen end no contact and so are never reported. The group is placed in no layer; the caller
-// puts it where it belongs (the top-level stage).
+// none for the bottom) for 100 ms, is reported with PieceKind::item and then removed; a bomb is removed and
+// then reported with PieceKind::bomb; anything else (a bonus box) stays and is not reported. Pieces removed
+// or stripped of their body on screen end no contact and so are never reported. The group is placed in no
+// layer; the caller puts it where it belongs (the top-level stage).
 class BoundsCollisionDetector final : public engine::Group {
 public:
-    using ScoreCallback = std::function<void(const std::string& kind)>;
+    // Called with PieceKind::item or PieceKind::bomb.
+    using ScoreCallback = std::function<void(PieceKind kind)>;
 
     static constexpr float redCrossInset = 60; // units from the piece's centre toward the screen
     static constexpr float redCrossSize = 32;

@@ -3,16 +3,12 @@
 #include "engine/console.hpp"
 #include "engine/physics.hpp"
 #include "engine/utility-kit.hpp"
+#include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/piece.hpp"
-
-#include <cstdint>
-#include <string>
 
 namespace {
 
 constexpr float surfaceOffsetY = 35; // the surface's centre above the picture's centre
-constexpr std::uint16_t beltCategory = 2;
-constexpr std::uint16_t pieceCategory = 1;
 
 } // namespace
 
@@ -32,8 +28,8 @@ std::shared_ptr<ConveyorBelt> ConveyorBelt::create(const ConveyorBeltParams& par
                                   {.type = engine::BodyType::staticBody,
                                    .isSensor = isSensor,
                                    .sensorReach = isSensor ? engine::BodyParams::restingContactReach : 0,
-                                   .categoryBits = beltCategory,
-                                   .maskBits = pieceCategory});
+                                   .categoryBits = collision::beltAndBasket,
+                                   .maskBits = collision::fieldMask});
         return strip;
     };
     belt->m_surface = makeStrip(false);
@@ -53,18 +49,16 @@ void ConveyorBelt::modifySpeed(double percent) {
 }
 
 bool ConveyorBelt::isBeltPassenger(const engine::DisplayObject& object) {
-    const std::string& name = object.myName();
-    return name == "item" || name == "bomb" || name == "bonusBox";
+    return pieceKindOf(object).has_value();
 }
 
 void ConveyorBelt::onSensorCollision(engine::CollisionEvent& event) {
     if (!event.other || !isBeltPassenger(*event.other)) return;
-    auto* piece = dynamic_cast<Piece*>(event.other.get());
-    if (!piece) return;
+    Piece& piece = *asPiece(*event.other);
     if (event.phase == engine::CollisionPhase::began) {
-        piece->startMovement(pushObject(event.other));
+        piece.startMovement(pushObject(event.other));
     } else {
-        piece->stopMovement();
+        piece.stopMovement();
     }
 }
 

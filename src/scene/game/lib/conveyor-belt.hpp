@@ -15,11 +15,11 @@ struct ConveyorBeltParams {
 };
 
 // The belt: a group holding, bottom to top, the belt picture, a transparent solid surface on which
-// pieces rest (static, category 2, mask 1) and a transparent sensor of the same size at the same place
-// (static sensor, category 2, mask 1, reaching past its box so that a resting piece keeps touching
+// pieces rest (static, collision::beltAndBasket) and a transparent sensor of the same size at the same place
+// (static sensor, collision::beltAndBasket, reaching past its box so that a resting piece keeps touching
 // it), both sensorHeight high, as wide as the picture and centred 35 units above the picture's centre.
-// A passenger ("item", "bomb" or "bonusBox") whose contact with the sensor begins gets startMovement
-// with a push that sets its velocity to (speed, 0) at every call; when the contact ends it gets
+// A passenger (any piece: an item, a bomb or a bonus box) whose contact with the sensor begins gets
+// startMovement with a push that sets its velocity to (speed, 0) at every call; when the contact ends it gets
 // stopMovement. The caller inserts the belt into a layer.
 class ConveyorBelt final : public engine::Group {
 public:
@@ -40,7 +40,7 @@ public:
     void pause() {}
     void resume() {}
 
-    // Whether an object is carried by the belt, by its name tag.
+    // Whether an object is carried by the belt: whether it is a piece.
     static bool isBeltPassenger(const engine::DisplayObject& object);
 
     const std::shared_ptr<engine::Image>& picture() const { return m_picture; }

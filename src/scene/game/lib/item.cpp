@@ -1,16 +1,14 @@
 #include "scene/game/lib/item.hpp"
 
-#include "config/game-config.hpp"
 #include "engine/device.hpp"
-#include "engine/input.hpp"
+#include "engine/physics.hpp"
 #include "engine/utility-kit.hpp"
+#include "scene/game/lib/collision.hpp"
 
 #include <cstdint>
 #include <stdexcept>
 
 namespace {
-constexpr std::uint16_t itemCategory = 1;
-constexpr std::uint16_t itemMask = 14; // the belt, the basket, the scan zone and the screen bounds
 constexpr float itemBounce = 0.1f;
 constexpr float acceptedBarcodeItemBounce = 0.3f;
 constexpr engine::Color scannedTint{0, 1, 0, 1};
@@ -94,11 +92,8 @@ std::shared_ptr<Item> Item::create(const ItemParams& params) {
 
     item->addItemBody(itemBounce);
 
-    std::weak_ptr<Item> self = item;
-    item->addTouchListener([self](engine::TouchEvent& event) {
-        auto it = self.lock();
-        return it ? it->onTouch(event) : false;
-    });
+    Item* raw = item.get(); // the drag belongs to the item and never outlives it
+    item->attachDrag(*item, [raw] { raw->m_frenzyCallback(*raw); });
     item->attachMovementCleanup(*item);
     return item;
 }
@@ -108,8 +103,8 @@ void Item::addItemBody(float bounce) {
                                       .density = 1,
                                       .friction = 0.3f,
                                       .bounce = bounce,
-                                      .categoryBits = itemCategory,
-                                      .maskBits = itemMask});
+                                      .categoryBits = collision::piece,
+                                      .maskBits = collision::pieceMask});
 }
 
 void Item::setScanned() {
@@ -123,37 +118,4 @@ void Item::setScanned() {
 void Item::forceScanned() {
     m_scanHits = 0;
     m_picture->setFillColor(scannedTint);
-}
-
-bool Item::onTouch(engine::TouchEvent& event) {
-    auto& physics = engine::physics();
-    switch (event.phase) {
-    case engine::TouchPhase::began:
-        if (gameConfig().isFrenzyActive.value_or(false)) {
-            m_frenzyCallback(*this);
-            return false;
-        }
-        engine::input().setFocus(shared_from_this(), event.id);
-        m_isFocus = true;
-        if (physics.hasBody(*this)) {
-            const engine::Point centre = localToContent(0, 0);
-            m_tempJoint = physics.createTouchJoint(*this, centre.x, centre.y);
-        }
-        break;
-    case engine::TouchPhase::moved:
-        if (m_isFocus && physics.hasBody(*this)) physics.setTarget(m_tempJoint, event.x, event.y);
-        break;
-    case engine::TouchPhase::ended:
-        if (!m_isFocus) break;
-        engine::input().clearFocus(event.id);
-        m_isFocus = false;
-        if (physics.hasBody(*this)) {
-            physics.removeJoint(m_tempJoint);
-            m_tempJoint = {};
-        }
-        break;
-    case engine::TouchPhase::cancelled:
-        break;
-    }
-    return true;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "engine/display.hpp"
-#include "engine/physics.hpp"
 #include "scene/game/lib/piece.hpp"
 
 #include <array>
@@ -32,7 +31,7 @@ struct ProductRow {
 };
 
 // A grocery item: a group at (x, y) holding the product picture centred on its origin, with a
-// dynamic body the size of the fitted picture (category 1, mask 14). A touch drags it with a touch
+// dynamic body the size of the fitted picture (a piece's collision bits). A touch drags it with a touch
 // joint; while the frenzy bonus runs a touch goes to frenzyCallback instead. Removing the item
 // cancels its movement timer. The caller inserts it into a layer.
 class Item final : public engine::Group, public Piece {
@@ -53,10 +52,6 @@ public:
     void increaseScanHits(int n) { m_scanHits += n; }
 
     int scanHitsLeft() const { return m_scanHits; }
-    // True while a touch holds the item.
-    bool isFocus() const { return m_isFocus; }
-    // The joint of the drag in progress; empty when none was made.
-    engine::JointHandle tempJoint() const { return m_tempJoint; }
     const std::shared_ptr<engine::Image>& picture() const { return m_picture; }
 
     // Module data, fixed order. Every build writes its set's codes into barcodeProducts' barcodes.
@@ -65,14 +60,11 @@ public:
     static const std::array<std::array<const char*, 5>, 3> barcodeSets; // code i belongs to produce row i
 
 private:
-    Item() = default;
-    bool onTouch(engine::TouchEvent& event);
+    Item() : Piece(PieceKind::item) {}
     void addItemBody(float bounce);
 
     int m_scanHits = 1;
     std::optional<std::string> m_barcode;
     std::shared_ptr<engine::Image> m_picture;
     std::function<void(Item&)> m_frenzyCallback;
-    bool m_isFocus = false;
-    engine::JointHandle m_tempJoint;
 };

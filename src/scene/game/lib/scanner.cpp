@@ -4,6 +4,7 @@
 #include "engine/console.hpp"
 #include "engine/device.hpp"
 #include "engine/transition.hpp"
+#include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/item.hpp"
 #include "scene/sfx.hpp"
 #include "scene/vfx.hpp"
@@ -79,9 +80,10 @@ std::shared_ptr<Scanner> Scanner::create(const ScannerParams& params) {
     s.m_scanZone->setMyName("scanner");
     auto self = s.weakSelf();
     if (gameConfig().debugSettings.scannerActive) {
-        engine::physics().addBody(
-            *s.m_scanZone,
-            {.type = engine::BodyType::staticBody, .isSensor = true, .categoryBits = 4, .maskBits = 1});
+        engine::physics().addBody(*s.m_scanZone, {.type = engine::BodyType::staticBody,
+                                                  .isSensor = true,
+                                                  .categoryBits = collision::scanZone,
+                                                  .maskBits = collision::fieldMask});
     }
     engine::physics().addCollisionListener(*s.m_scanZone, [self](engine::CollisionEvent& event) {
         if (auto owner = self.lock()) owner->onCollision(event);
@@ -144,9 +146,8 @@ void Scanner::onCollision(const engine::CollisionEvent& event) {
         engine::print("Scanner disabled --> Ignore collision");
         return;
     }
-    if (event.phase != engine::CollisionPhase::began || !event.other || event.other->myName() != "item")
-        return;
-    auto item = std::dynamic_pointer_cast<Item>(event.other);
+    if (event.phase != engine::CollisionPhase::began || !event.other) return;
+    auto item = std::dynamic_pointer_cast<Item>(event.other); // bombs and bonus boxes are not scanned
     if (!item) return;
     if (!item->hasBarcode()) {
         scanNormalItem(*item);

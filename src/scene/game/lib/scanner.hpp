@@ -24,7 +24,7 @@ struct ScannerParams {
 };
 
 // The checkout scanner: a device picture with a dark window in which four red laser lines sweep, and an
-// invisible 40 x 40 scan zone, a static sensor (category 4, mask 1) present only while the debug switch
+// invisible 40 x 40 scan zone, a static sensor (collision::scanZone) present only while the debug switch
 // scannerActive is on when the scanner is built. An item dragged into the zone is scanned: one without a
 // barcode takes a scan hit (a rescan item's first hit shows "scan again" and switches the scanner off
 // for 500 ms); a barcode item is parked in the window without a body and the scanner stays off until

@@ -7,11 +7,14 @@
 #include "engine/input.hpp"
 #include "engine/physics.hpp"
 #include "engine/transition.hpp"
+#include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/item.hpp"
+#include "scene/game/lib/piece.hpp"
 #include "scene/vfx.hpp"
 
 #include <cstdint>
 #include <cstdio>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -21,8 +24,6 @@ constexpr const char* doubleTapImage = "scene/game/img/doubleTap.png";
 constexpr const char* glowImage = "scene/game/img/textures/glow.png";
 constexpr const char* coinImage = "scene/game/img/Coin.png";
 
-constexpr std::uint16_t sensorCategory = 2;
-constexpr std::uint16_t sensorMask = 1; // pieces
 constexpr float sensorHeight = 2;
 constexpr float sensorOffsetY = 10;
 
@@ -86,8 +87,8 @@ void SupermarketBasket::build(const SupermarketBasketParams& params) {
     m_sensor->setFillColor(engine::colors::transparent);
     engine::physics().addBody(*m_sensor, {.type = engine::BodyType::staticBody,
                                           .isSensor = true,
-                                          .categoryBits = sensorCategory,
-                                          .maskBits = sensorMask});
+                                          .categoryBits = collision::beltAndBasket,
+                                          .maskBits = collision::fieldMask});
     engine::physics().addCollisionListener(*m_sensor, [self](engine::CollisionEvent& event) {
         if (event.phase != engine::CollisionPhase::began) return;
         if (auto basket = self.lock()) basket->onPieceArrived(event.other);
@@ -143,10 +144,10 @@ void SupermarketBasket::build(const SupermarketBasketParams& params) {
 void SupermarketBasket::onPieceArrived(const std::shared_ptr<engine::DisplayObject>& piece) {
     if (!piece || piece->isRemoved()) return;
     const bool endlessMode = gameConfig().debugSettings.endlessMode;
-    const std::string& name = piece->myName();
-    if (name == "bomb") {
+    const std::optional<PieceKind> kind = pieceKindOf(*piece);
+    if (kind == PieceKind::bomb) {
         if (!endlessMode) m_params.removeLifeCallback();
-    } else if (name == "item") {
+    } else if (kind == PieceKind::item) {
         auto item = std::dynamic_pointer_cast<Item>(piece);
         if (item && item->isScanned()) {
             countBasketItem();

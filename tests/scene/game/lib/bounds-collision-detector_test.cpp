@@ -3,6 +3,7 @@
 #include "config/game-config.hpp"
 #include "engine/physics.hpp"
 #include "scene/game/lib/piece.hpp"
+#include "support/fake-piece.hpp"
 #include "support/game-test.hpp"
 
 #include <optional>
@@ -13,27 +14,10 @@
 
 namespace {
 
-// A piece as the detector sees it: a name tag and a 40 x 40 dynamic body of category 1, mask 14.
-class FakePiece final : public engine::Group, public Piece {
-public:
-    static std::shared_ptr<FakePiece> create(engine::Group& layer, const std::string& name, float x,
-                                             float y) {
-        std::shared_ptr<FakePiece> piece(new FakePiece());
-        engine::Rect::create(piece.get(), 0, 0, 40, 40);
-        piece->setMyName(name);
-        piece->setPosition(x, y);
-        piece->attachMovementCleanup(*piece);
-        layer.insert(piece);
-        engine::physics().addBody(*piece, {.categoryBits = 1, .maskBits = 14});
-        return piece;
-    }
-
-private:
-    FakePiece() = default;
-};
+using testing_support::FakePiece;
 
 struct Report {
-    std::string kind;
+    PieceKind kind;
     bool wasRemoved = false; // the watched piece, when the report came
     engine::Point centre;    // of the watched piece, when the report came
 };
@@ -55,7 +39,7 @@ protected:
     }
 
     void build() {
-        detector = BoundsCollisionDetector::create([this](const std::string& kind) {
+        detector = BoundsCollisionDetector::create([this](PieceKind kind) {
             reports.push_back({kind, watched && watched->isRemoved(),
                                watched ? engine::Point{watched->x(), watched->y()} : engine::Point{}});
         });
@@ -63,8 +47,8 @@ protected:
     }
 
     // A piece that has come onto the screen: its contact with the sensor has begun.
-    std::shared_ptr<FakePiece> onScreen(const std::string& name, float x, float y) {
-        watched = FakePiece::create(*layer, name, x, y);
+    std::shared_ptr<FakePiece> onScreen(PieceKind kind, float x, float y) {
+        watched = FakePiece::create(*layer, {.kind = kind, .x = x, .y = y});
         step(2);
         return watched;
     }
@@ -117,7 +101,7 @@ TEST_P(BoundsOnScreenShapeTest, SensorCoversTheWholeVisibleArea) {
                             {area.right - 25, 160},
                             {240, area.top + 25},
                             {240, area.bottom - 25}})
-        pieces.push_back(FakePiece::create(*layer, "item", p.x, p.y));
+        pieces.push_back(FakePiece::create(*layer, {.kind = PieceKind::item, .x = p.x, .y = p.y}));
     advance(500);
     EXPECT_TRUE(reports.empty());
     for (const auto& piece : pieces)
@@ -134,7 +118,7 @@ TEST_P(BoundsOnScreenShapeTest, ItemWhollyPastAnEdgeHasLeftAtOnce) {
                             {240, area.bottom + off}}) {
         SCOPED_TRACE(::testing::Message() << p.x << ", " << p.y);
         reports.clear();
-        auto item = onScreen("item", 240, 160);
+        auto item = onScreen(PieceKind::item, 240, 160);
         item->setPosition(p.x, p.y);
         step();
         EXPECT_EQ(reports.size(), 1u);
@@ -164,11 +148,11 @@ TEST_P(BoundsOnScreenShapeTest, ItemLeavingIsMarkedByItsSideEdgeReportedOnceAndR
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exit);
         reports.clear();
-        auto item = onScreen("item", 240, 160);
+        auto item = onScreen(PieceKind::item, 240, 160);
         item->setPosition(c.outside.x, c.outside.y);
         step();
         ASSERT_EQ(reports.size(), 1u);
-        EXPECT_EQ(reports[0].kind, "item");
+        EXPECT_EQ(reports[0].kind, PieceKind::item);
         EXPECT_FALSE(reports[0].wasRemoved);
         EXPECT_TRUE(item->isRemoved());
 
@@ -196,17 +180,19 @@ TEST_P(BoundsOnScreenShapeTest, ItemLeavingIsMarkedByItsSideEdgeReportedOnceAndR
 TEST_F(BoundsCollisionDetectorTest, ItemIsReportedBeforeRemovalBombAfterBonusBoxNever) {
     struct Case {
         const char* name;
-        std::optional<std::string> report;
+        PieceKind kind;
+        std::optional<PieceKind> report;
         bool removedBeforeReport;
     };
-    const std::vector<Case> cases{
-        {"item", "item", false}, {"bomb", "bomb", true}, {"bonusBox", std::nullopt, false}};
+    const std::vector<Case> cases{{"item", PieceKind::item, PieceKind::item, false},
+                                  {"bomb", PieceKind::bomb, PieceKind::bomb, true},
+                                  {"bonusBox", PieceKind::bonusBox, std::nullopt, false}};
     build();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         reports.clear();
         // Thrown off by the right edge, as a dragged bomb is.
-        auto piece = onScreen(c.name, area.right - 60, 160);
+        auto piece = onScreen(c.kind, area.right - 60, 160);
         engine::physics().setLinearVelocity(*piece, 600, 0);
         advance(500);
         if (c.report) {
@@ -229,11 +215,11 @@ TEST_F(BoundsCollisionDetectorTest, ItemIsReportedBeforeRemovalBombAfterBonusBox
 TEST_F(BoundsCollisionDetectorTest, OnlyMovingOutOfTheScreenCounts) {
     build();
     // Removed on the screen (dropped into the basket, exploded).
-    auto removed = onScreen("item", 200, 160);
+    auto removed = onScreen(PieceKind::item, 200, 160);
     removed->removeSelf();
     step(2);
     // Its body taken away on the screen (a barcode item parked at the scanner), then moved off.
-    auto parked = onScreen("item", 120, 100);
+    auto parked = onScreen(PieceKind::item, 120, 100);
     engine::physics().removeBody(*parked);
     step();
     parked->setX(area.left - 100);
@@ -242,7 +228,7 @@ TEST_F(BoundsCollisionDetectorTest, OnlyMovingOutOfTheScreenCounts) {
     EXPECT_FALSE(parked->isRemoved());
 
     // Spawned left of the screen: coming in is not reported, going out again is.
-    auto spawned = FakePiece::create(*layer, "bomb", area.left - 100, 160);
+    auto spawned = FakePiece::create(*layer, {.kind = PieceKind::bomb, .x = area.left - 100, .y = 160});
     watched = spawned;
     engine::physics().setLinearVelocity(*spawned, 300, 0);
     advance(500);
@@ -251,7 +237,7 @@ TEST_F(BoundsCollisionDetectorTest, OnlyMovingOutOfTheScreenCounts) {
     engine::physics().setLinearVelocity(*spawned, -600, 0);
     advance(1000);
     ASSERT_EQ(reports.size(), 1u);
-    EXPECT_EQ(reports[0].kind, "bomb");
+    EXPECT_EQ(reports[0].kind, PieceKind::bomb);
 }
 
 TEST_F(BoundsCollisionDetectorTest, EndlessModeAtBuildingDisarmsItForGood) {
@@ -265,10 +251,10 @@ TEST_F(BoundsCollisionDetectorTest, EndlessModeAtBuildingDisarmsItForGood) {
         gameConfig().debugSettings.endlessMode = c.onAtBuilding;
         build();
         gameConfig().debugSettings.endlessMode = c.onAfterBuilding;
-        auto item = onScreen("item", 240, 160);
+        auto item = onScreen(PieceKind::item, 240, 160);
         item->setX(area.left - 40);
         step(2);
-        auto bomb = onScreen("bomb", 240, 160);
+        auto bomb = onScreen(PieceKind::bomb, 240, 160);
         bomb->setX(area.right + 40);
         step(2);
         EXPECT_EQ(reports.size(), c.reports ? 2u : 0u);

@@ -7,37 +7,18 @@
 #include "scene/game/lib/bonus-box.hpp"
 #include "scene/game/lib/item.hpp"
 #include "scene/game/lib/piece.hpp"
+#include "support/fake-piece.hpp"
 #include "support/game-test.hpp"
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace {
 
-// A piece as the belt sees it: a name tag, a 40 x 40 dynamic body of category 1 (mask 14 unless told)
-// and the movement timer of Piece.
-class FakePiece final : public engine::Group, public Piece {
-public:
-    static std::shared_ptr<FakePiece> create(engine::Group& layer, const std::string& name, float x, float y,
-                                             std::uint16_t category = 1, std::uint16_t mask = 14,
-                                             float bounce = 0.1f) {
-        std::shared_ptr<FakePiece> piece(new FakePiece());
-        auto face = engine::Rect::create(piece.get(), 0, 0, 40, 40);
-        face->setFillColor({0.2f, 0.55f, 0.9f, 1});
-        piece->setMyName(name);
-        piece->setPosition(x, y);
-        piece->attachMovementCleanup(*piece);
-        layer.insert(piece);
-        engine::physics().addBody(
-            *piece, {.friction = 0.3f, .bounce = bounce, .categoryBits = category, .maskBits = mask});
-        return piece;
-    }
-
-private:
-    FakePiece() = default;
-};
+using testing_support::FakePiece;
 
 // The belt across the middle of the content area: surface and sensor at y = 260, x from 0 to 480.
 constexpr ConveyorBeltParams fieldBelt{
@@ -56,6 +37,27 @@ protected:
         belt.reset();
         layer.reset();
         GameTest::TearDown();
+    }
+
+    // A piece as the belt sees it: its kind, a 40 x 40 dynamic body of category 1 (mask 14 unless told)
+    // and the movement timer of Piece.
+    std::shared_ptr<FakePiece> makePiece(PieceKind kind, float x, float y, std::uint16_t category = 1,
+                                         std::uint16_t mask = 14, float bounce = 0.1f) {
+        return FakePiece::create(*layer,
+                                 {.kind = kind, .x = x, .y = y, .body = body(category, mask, bounce)});
+    }
+    // The same body on an object that is no piece, with a name tag.
+    std::shared_ptr<engine::Group> noPiece(const std::string& name, float x, float y,
+                                           std::uint16_t category = 1, std::uint16_t mask = 14) {
+        auto object = engine::Group::create(layer.get());
+        engine::Rect::create(object.get(), 0, 0, 40, 40);
+        object->setMyName(name);
+        object->setPosition(x, y);
+        engine::physics().addBody(*object, body(category, mask, 0.1f));
+        return object;
+    }
+    static engine::BodyParams body(std::uint16_t category, std::uint16_t mask, float bounce) {
+        return {.friction = 0.3f, .bounce = bounce, .categoryBits = category, .maskBits = mask};
     }
 
     // Units moved to the right over ms.
@@ -110,10 +112,10 @@ TEST_F(ConveyorBeltTest, OnlyPiecesRestOnTheSurface) {
         bool rests;
     };
     const std::vector<Case> cases{{1, 14, true}, {4, 0xFFFF, false}, {8, 0xFFFF, false}, {2, 0xFFFF, false}};
-    std::vector<std::shared_ptr<FakePiece>> bodies;
+    std::vector<std::shared_ptr<engine::Group>> bodies;
     float x = 40;
     for (const Case& c : cases)
-        bodies.push_back(FakePiece::create(*layer, "scanner", x += 80, 200, c.category, c.mask));
+        bodies.push_back(noPiece("scanner", x += 80, 200, c.category, c.mask));
     advance(1500);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE(cases[i].category);
@@ -126,17 +128,31 @@ TEST_F(ConveyorBeltTest, OnlyPiecesRestOnTheSurface) {
 }
 
 TEST_F(ConveyorBeltTest, PassengersRideRightAtTheBeltSpeedOthersStay) {
+    // What rides is what is a piece, whatever its name tag says.
     struct Case {
         std::string name;
+        std::optional<PieceKind> kind; // nothing: an object that is no piece
         bool rides;
     };
-    const std::vector<Case> cases{
-        {"item", true}, {"bomb", true}, {"bonusBox", true}, {"scanner", false}, {"shoppingBasket", false},
-        {"", false}};
-    std::vector<std::shared_ptr<FakePiece>> pieces;
+    const std::vector<Case> cases{{"item", PieceKind::item, true},
+                                  {"bomb", PieceKind::bomb, true},
+                                  {"bonusBox", PieceKind::bonusBox, true},
+                                  {"surprise", PieceKind::item, true},
+                                  {"scanner", std::nullopt, false},
+                                  {"shoppingBasket", std::nullopt, false},
+                                  {"", std::nullopt, false},
+                                  {"item", std::nullopt, false}};
+    std::vector<std::shared_ptr<engine::Group>> pieces;
     float x = 0;
-    for (const Case& c : cases)
-        pieces.push_back(FakePiece::create(*layer, c.name, x += 50, 200));
+    for (const Case& c : cases) {
+        x += 50;
+        if (c.kind) {
+            pieces.push_back(makePiece(*c.kind, x, 200));
+            pieces.back()->setMyName(c.name);
+        } else {
+            pieces.push_back(noPiece(c.name, x, 200));
+        }
+    }
     advance(1000);
 
     std::vector<float> before;
@@ -144,16 +160,18 @@ TEST_F(ConveyorBeltTest, PassengersRideRightAtTheBeltSpeedOthersStay) {
         before.push_back(piece->x());
     advance(1000);
     for (std::size_t i = 0; i < cases.size(); ++i) {
-        SCOPED_TRACE(cases[i].name);
+        SCOPED_TRACE(cases[i].name + (cases[i].kind ? " (a piece)" : " (no piece)"));
         const float moved = pieces[i]->x() - before[i];
+        const Piece* asOne = asPiece(*pieces[i]);
         if (cases[i].rides) {
             EXPECT_NEAR(moved, 50, 2.5);
             EXPECT_NEAR(pieces[i]->y(), 239, 1.5);
-            EXPECT_TRUE(pieces[i]->movementTimer().active());
-            EXPECT_FALSE(pieces[i]->movementTimer().paused());
+            ASSERT_TRUE(asOne);
+            EXPECT_TRUE(asOne->movementTimer().active());
+            EXPECT_FALSE(asOne->movementTimer().paused());
         } else {
             EXPECT_NEAR(moved, 0, 0.5);
-            EXPECT_FALSE(pieces[i]->movementTimer().valid());
+            EXPECT_FALSE(asOne && asOne->movementTimer().valid());
         }
     }
 }
@@ -175,7 +193,7 @@ TEST_F(ConveyorBeltTest, ItemsBombsAndBonusBoxesDroppedOnItRideAtItsSpeed) {
 }
 
 TEST_F(ConveyorBeltTest, RidingPieceKeepsItsSensorContactAndTakesSpeedChangesAtOnce) {
-    auto piece = FakePiece::create(*layer, "item", 40, 200);
+    auto piece = makePiece(PieceKind::item, 40, 200);
     std::vector<engine::CollisionPhase> sensorContacts;
     engine::physics().addCollisionListener(*piece, [&](engine::CollisionEvent& event) {
         if (event.other == belt->sensor()) sensorContacts.push_back(event.phase);
@@ -196,7 +214,7 @@ TEST_F(ConveyorBeltTest, RidingPieceKeepsItsSensorContactAndTakesSpeedChangesAtO
 
 TEST_F(ConveyorBeltTest, PushPutsTheVerticalSpeedOfALandingPieceBackToZero) {
     // A piece that would rebound high: the push stops its hop at once, it never leaves the belt again.
-    auto piece = FakePiece::create(*layer, "item", 100, 100, 1, 14, 0.8f);
+    auto piece = makePiece(PieceKind::item, 100, 100, 1, 14, 0.8f);
     bool touched = false;
     float highestAfterTouch = 1e9f;
     engine::physics().addCollisionListener(*piece, [&](engine::CollisionEvent& event) {
@@ -214,7 +232,7 @@ TEST_F(ConveyorBeltTest, PushPutsTheVerticalSpeedOfALandingPieceBackToZero) {
 }
 
 TEST_F(ConveyorBeltTest, LiftedPieceIsNoLongerPushedAndSetDownRidesAtTheSpeedOfThatMoment) {
-    auto piece = FakePiece::create(*layer, "bomb", 40, 200);
+    auto piece = makePiece(PieceKind::bomb, 40, 200);
     advance(1000);
     ASSERT_NEAR(distanceOver(*piece, 500), 25, 2);
 
@@ -278,7 +296,7 @@ TEST_F(ConveyorBeltTest, TopSpeedAndReset) {
 }
 
 TEST_F(ConveyorBeltTest, PauseLeavesRidingPiecesPushed) {
-    auto piece = FakePiece::create(*layer, "item", 40, 200);
+    auto piece = makePiece(PieceKind::item, 40, 200);
     advance(1000);
     belt->pause();
     EXPECT_NEAR(distanceOver(*piece, 1000), 50, 2.5);

@@ -6,7 +6,9 @@
 #include "engine/physics.hpp"
 #include "engine/renderer.hpp"
 #include "scene/game/lib/item.hpp"
+#include "scene/game/lib/piece.hpp"
 #include "scene/vfx.hpp"
+#include "support/fake-piece.hpp"
 #include "support/game-test.hpp"
 
 #include <algorithm>
@@ -70,12 +72,10 @@ protected:
         return made;
     }
 
-    // A piece that is only its tag and a body, as bombs and bonus boxes are to the basket.
-    std::shared_ptr<engine::DisplayObject> taggedPiece(const std::string& name) {
-        auto piece = engine::Rect::create(engine::stage(), posX, posY - 20, 30, 30);
-        piece->setMyName(name);
-        engine::physics().addBody(*piece, {.categoryBits = 1, .maskBits = 14});
-        return piece;
+    // A piece that is only its kind, tag and body, as bombs and bonus boxes are to the basket.
+    std::shared_ptr<engine::DisplayObject> taggedPiece(PieceKind kind) {
+        return testing_support::FakePiece::create(*engine::stage(),
+                                                  {.kind = kind, .x = posX, .y = posY - 20, .size = 30});
     }
 
     // Steps until the basket has taken the piece (at most one second).
@@ -279,10 +279,10 @@ TEST_P(ArrivalTest, ScoresOrMissesByTagAndScanStateThenRemovesThePiece) {
         piece = item(false, true);
         break;
     case Arrival::bomb:
-        piece = taggedPiece("bomb");
+        piece = taggedPiece(PieceKind::bomb);
         break;
     case Arrival::bonusBox:
-        piece = taggedPiece("bonusBox");
+        piece = taggedPiece(PieceKind::bonusBox);
         break;
     }
     dropIn(piece);
@@ -379,8 +379,8 @@ TEST_F(SupermarketBasketTest, EachScoredItemShakesAndMakesExactlyOneCoinAndOneGl
 TEST_F(SupermarketBasketTest, MissesAndBonusBoxesMakeNoEffects) {
     auto basket = make();
     dropIn(item(false));
-    dropIn(taggedPiece("bomb"));
-    dropIn(taggedPiece("bonusBox"));
+    dropIn(taggedPiece(PieceKind::bomb));
+    dropIn(taggedPiece(PieceKind::bonusBox));
     EXPECT_EQ(misses, 2);
     EXPECT_EQ(vfx::shakeFrames(*basket), 0);
     EXPECT_EQ(basket->coinEmitter()->particleCount(), 0u);
