@@ -212,6 +212,7 @@ std::shared_ptr<Rect> Rect::create(Group* parent, float x, float y, float width,
 
 void Rect::setFillImage(const std::string& path) {
     m_fillImage = renderer().image(path);
+    m_fillImagePath = path;
     changed();
 }
 

@@ -373,6 +373,8 @@ public:
     void setFillImage(const std::string& path);
     void setStroke(const Color& color, float width);
     bool hasFillImage() const { return m_fillImage != nullptr; }
+    // The path given to setFillImage; empty while filled with a colour.
+    const std::string& fillImagePath() const { return m_fillImagePath; }
 
 protected:
     Rect() = default;
@@ -380,6 +382,7 @@ protected:
 
 private:
     std::shared_ptr<ImageData> m_fillImage;
+    std::string m_fillImagePath;
     Color m_strokeColor{0, 0, 0, 0};
     float m_strokeWidth = 0;
 };

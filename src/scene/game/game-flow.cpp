@@ -153,6 +153,9 @@ void GameScene::gameOver() {
     pauseBombFuses();
     withSpawnManager([](auto& manager) { manager.pause(); });
     m_belt->pause();
+    // The scanner's pause holds every running transition of the app, not only this screen's: a player
+    // who leaves the result screen within these 500 ms finds the menu's breathing buttons frozen until
+    // a later game resumes them. That is the game's rule; the hold is not to be narrowed to the scanner.
     engine::timers().performWithDelay(scannerPauseDelay, [scanner = m_scanner] { scanner->pause(); });
 
     const int total = m_score->get();

@@ -59,6 +59,7 @@ TEST_P(LifesBarLayoutTest, IconsShrinkToSevenAndEightTenthsAndSpaceByHalfTheirWi
         EXPECT_FLOAT_EQ(icon->x(), c.centres[i]);
         EXPECT_FLOAT_EQ(icon->y(), 0);
         EXPECT_TRUE(icon->hasFillImage());
+        EXPECT_EQ(icon->fillImagePath(), "scene/game/img/cross.png");
         EXPECT_EQ(icon->fillColor(), untinted);
     }
 }
