@@ -8,6 +8,7 @@
 #include "engine/display.hpp"
 #include "engine/games-service.hpp"
 #include "engine/input.hpp"
+#include "engine/module-state.hpp"
 #include "engine/physics.hpp"
 #include "engine/record-store.hpp"
 #include "engine/renderer.hpp"
@@ -51,12 +52,14 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
     m_renderer = std::make_unique<Renderer>(*m_display, m_options);
     m_scenes = std::make_unique<Scenes>(m_display->stage(), clock);
     m_audio = std::make_unique<Audio>(m_options.headless);
+    m_moduleStates = std::make_unique<ModuleStates>();
 }
 
 Runtime::~Runtime() {
     m_scenes->destroyAll();
     m_timers->cancelAll();
     m_transitions->cancelAll();
+    m_moduleStates->clear();
     m_physics.reset();
     m_display.reset(); // clean-up handlers of what is left on the stage
     m_audio.reset();
@@ -71,6 +74,7 @@ Runtime::~Runtime() {
     m_device.reset();
     m_transitions.reset();
     m_timers.reset();
+    m_moduleStates.reset(); // and what a clean-up handler built anew since it was cleared
     m_console.reset();
     currentRuntime = nullptr;
 }
@@ -189,6 +193,7 @@ AdNetwork& Runtime::adNetwork() { return *m_adNetwork; }
 GamesService& Runtime::gamesService() { return *m_gamesService; }
 AnalyticsTracker& Runtime::analyticsTracker() { return *m_analytics; }
 Renderer& Runtime::renderer() { return *m_renderer; }
+ModuleStates& Runtime::moduleStates() { return *m_moduleStates; }
 
 Runtime& runtime() { return Runtime::current(); }
 
@@ -212,5 +217,6 @@ AdNetwork& adNetwork() { return runtime().adNetwork(); }
 GamesService& gamesService() { return runtime().gamesService(); }
 AnalyticsTracker& analyticsTracker() { return runtime().analyticsTracker(); }
 Renderer& renderer() { return runtime().renderer(); }
+ModuleStates& moduleStates() { return runtime().moduleStates(); }
 
 } // namespace engine

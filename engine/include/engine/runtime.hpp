@@ -25,6 +25,7 @@ class Translation;
 class AdNetwork;
 class GamesService;
 class AnalyticsTracker;
+class ModuleStates;
 
 struct RuntimeOptions {
     bool headless = true;
@@ -100,6 +101,7 @@ public:
     GamesService& gamesService();
     AnalyticsTracker& analyticsTracker();
     Renderer& renderer();
+    ModuleStates& moduleStates();
 
     // Frame hooks for engine facilities that need a slot in the frame (run after transitions).
     int addSystemHook(std::function<void(double nowMs)> hook);
@@ -141,6 +143,7 @@ private:
     std::unique_ptr<GamesService> m_gamesService;
     std::unique_ptr<AnalyticsTracker> m_analytics;
     std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<ModuleStates> m_moduleStates;
 };
 
 Runtime& runtime();
