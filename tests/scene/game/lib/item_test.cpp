@@ -266,7 +266,7 @@ TEST_F(ItemTest, BarcodeIsTheCodeOfItsRowInTheGamesSetAndIsKeptAtBuild) {
     ItemParams q = params(); // a plain item rewrites the produce rows too
     q.barcodeSetId = 3;
     auto plain = itemOfRow(2, q);
-    EXPECT_EQ(Item::barcodeProducts[1].barcode, "483");
+    EXPECT_EQ(Item::currentBarcodeProducts()[1].barcode, "483");
     EXPECT_EQ(bananas->getBarcode(), "043");
     EXPECT_FALSE(plain->hasBarcode());
     EXPECT_FALSE(plain->getBarcode());
