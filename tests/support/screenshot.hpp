@@ -1,13 +1,17 @@
 #pragma once
 
-#include <SDL.h>
 #include <filesystem>
+
+struct SDL_Surface;
 
 namespace testing_support {
 
 struct Pixel {
     int r, g, b;
 };
+
+// Writes a PNG picture of one opaque colour.
+void writePicture(const std::filesystem::path& file, int width, int height, Pixel colour);
 
 // Reads the pixels of a screenshot file; nothing when it does not load.
 class Screenshot {
@@ -18,8 +22,8 @@ public:
     Screenshot& operator=(const Screenshot&) = delete;
 
     bool loaded() const { return m_surface != nullptr; }
-    int width() const { return m_surface->w; }
-    int height() const { return m_surface->h; }
+    int width() const;
+    int height() const;
     Pixel at(int x, int y) const;
     // The largest difference of a colour channel from another screenshot of the same size.
     int largestDifference(const Screenshot& other) const;
