@@ -9,6 +9,7 @@
 #include "engine/games-service-screen.hpp"
 #include "engine/games-service.hpp"
 #include "engine/input.hpp"
+#include "engine/module-state.hpp"
 #include "engine/physics.hpp"
 #include "engine/record-store.hpp"
 #include "engine/renderer.hpp"
@@ -57,6 +58,7 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
         [screen = m_gamesServiceScreen.get()](const GamesServiceView& view, std::function<void()> closed) {
             screen->open(view, std::move(closed));
         });
+    m_moduleStates = std::make_unique<ModuleStates>();
 }
 
 Runtime::~Runtime() {
@@ -65,6 +67,7 @@ Runtime::~Runtime() {
     m_scenes->destroyAll();
     m_timers->cancelAll();
     m_transitions->cancelAll();
+    m_moduleStates->clear();
     m_physics.reset();
     m_display.reset(); // clean-up handlers of what is left on the stage
     m_audio.reset();
@@ -79,6 +82,7 @@ Runtime::~Runtime() {
     m_device.reset();
     m_transitions.reset();
     m_timers.reset();
+    m_moduleStates.reset(); // and what a clean-up handler built anew since it was cleared
     m_console.reset();
     currentRuntime = nullptr;
 }
@@ -230,6 +234,7 @@ Renderer& Runtime::renderer() { return *m_renderer; }
 GamesServiceScreen& Runtime::gamesServiceScreen() {
     return *m_gamesServiceScreen;
 }
+ModuleStates& Runtime::moduleStates() { return *m_moduleStates; }
 
 Runtime& runtime() { return Runtime::current(); }
 
@@ -256,5 +261,6 @@ Renderer& renderer() { return runtime().renderer(); }
 GamesServiceScreen& gamesServiceScreen() {
     return runtime().gamesServiceScreen();
 }
+ModuleStates& moduleStates() { return runtime().moduleStates(); }
 
 } // namespace engine

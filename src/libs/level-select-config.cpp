@@ -2,7 +2,7 @@
 
 #include "config/game-config.hpp"
 #include "config/level-config.hpp"
-#include "scene/game/game.hpp"
+#include "scene/navigation.hpp"
 
 #include <memory>
 
@@ -14,7 +14,7 @@ std::shared_ptr<engine::LevelSelect>& instance() {
 }
 
 engine::LevelSelectRecord gameRecord() {
-    return {.playScene = game::sceneName,
+    return {.playScene = navigation::gameScene,
             .imagePrefix = "scene/level-select/img/",
             .audioPrefix = "scene/level-select/sounds/",
             .backgroundImage = "background.jpg",

@@ -2,6 +2,7 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
+#include "engine/module-state.hpp"
 #include "scene/play-game-service.hpp"
 #include "scene/sfx.hpp"
 #include "scene/storage-manager.hpp"
@@ -24,9 +25,18 @@ struct SwitchPictures {
     }
 };
 
-// The latest switch of each kind; every tap of a switch of that kind acts on these.
-SwitchPictures latestMusicSwitch;
-SwitchPictures latestAudioSwitch;
+// The latest switch of each kind built in the runtime; every tap of a switch of that kind acts on it.
+struct LatestSwitches {
+    SwitchPictures music, audio;
+};
+
+SwitchPictures& latestMusicSwitch() {
+    return engine::moduleState<LatestSwitches>().music;
+}
+
+SwitchPictures& latestAudioSwitch() {
+    return engine::moduleState<LatestSwitches>().audio;
+}
 
 void requireGroup(const engine::Group* displayGroup) {
     if (!displayGroup) throw std::invalid_argument("No display group available");
@@ -93,8 +103,8 @@ void createMusicButton(const MusicButtonParams& params) {
                        musicOffName);
     auto on = picture(params.displayGroup, "music_on.png", params.posX, params.posY, params.buttonWidth,
                       musicOnName);
-    latestMusicSwitch = {on, off};
-    latestMusicSwitch.show(settingFlag("musicOn") == true);
+    latestMusicSwitch() = {on, off};
+    latestMusicSwitch().show(settingFlag("musicOn") == true);
 
     const MusicCallback& callback = params.callback;
     onTap(on, [callback] {
@@ -103,14 +113,14 @@ void createMusicButton(const MusicButtonParams& params) {
         playButtonSound();
         storage::saveMusicOn(false);
         if (callback) callback(true);
-        latestMusicSwitch.show(false);
+        latestMusicSwitch().show(false);
     });
     onTap(off, [callback] {
         engine::print("Toggle music on");
         playButtonSound();
         storage::saveMusicOn(true);
         if (callback) callback(false);
-        latestMusicSwitch.show(true);
+        latestMusicSwitch().show(true);
     });
 }
 
@@ -120,21 +130,21 @@ void createAudioButton(const AudioButtonParams& params) {
                        audioOffName);
     auto on = picture(params.displayGroup, "audio_on.png", params.posX, params.posY, params.buttonWidth,
                       audioOnName);
-    latestAudioSwitch = {on, off};
-    latestAudioSwitch.show(settingFlag("soundOn") == true);
+    latestAudioSwitch() = {on, off};
+    latestAudioSwitch().show(settingFlag("soundOn") == true);
 
     onTap(on, [] {
         engine::print("Toggle sound off");
         playButtonSound();
         storage::saveSoundOn(false);
-        latestAudioSwitch.show(false);
+        latestAudioSwitch().show(false);
     });
     onTap(off, [] {
         engine::print("Toggle sound on");
         // Sound is still off here: the service refuses the click and says so.
         playButtonSound();
         storage::saveSoundOn(true);
-        latestAudioSwitch.show(true);
+        latestAudioSwitch().show(true);
     });
 }
 

@@ -10,9 +10,8 @@
 #include "engine/utility-kit.hpp"
 #include "scene/vfx.hpp"
 #include "support/headless.hpp"
+#include "support/screenshot.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -319,16 +318,11 @@ TEST_F(MonitorTest, ScreenshotShowsTheBarOverTheTopOfTheScreen) {
     const auto file = testing_support::outputDir() / "monitor.png";
     ASSERT_TRUE(engine::renderer().screenshot(file));
 
-    SDL_Surface* loaded = IMG_Load(file.string().c_str());
-    ASSERT_NE(loaded, nullptr);
-    SDL_Surface* shot = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-    SDL_FreeSurface(loaded);
-    ASSERT_NE(shot, nullptr);
+    const testing_support::Screenshot shot(file);
+    ASSERT_TRUE(shot.loaded());
     const float scale = engine::display().scale();
     auto red = [&](float x, float y) {
-        const int px = static_cast<int>(x * scale), py = static_cast<int>(y * scale);
-        const auto* row = static_cast<const Uint8*>(shot->pixels) + py * shot->pitch;
-        return static_cast<int>(row[px * 4]);
+        return shot.at(static_cast<int>(x * scale), static_cast<int>(y * scale)).r;
     };
     auto brightInRow = [&](float y) {
         int bright = 0;
@@ -342,7 +336,6 @@ TEST_F(MonitorTest, ScreenshotShowsTheBarOverTheTopOfTheScreen) {
     EXPECT_NEAR(red(1, 29), 230, 3);
     EXPECT_GT(brightInRow(13.6f), 30); // white letters along the text's middle
     EXPECT_EQ(brightInRow(2), 0);
-    SDL_FreeSurface(shot);
 }
 
 } // namespace

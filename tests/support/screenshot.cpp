@@ -1,10 +1,20 @@
 #include "support/screenshot.hpp"
 
+#include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
 #include <cstdlib>
 
 namespace testing_support {
+
+void writePicture(const std::filesystem::path& file, int width, int height, Pixel colour) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
+    SDL_FillRect(surface, nullptr,
+                 SDL_MapRGBA(surface->format, static_cast<Uint8>(colour.r), static_cast<Uint8>(colour.g),
+                             static_cast<Uint8>(colour.b), 255));
+    IMG_SavePNG(surface, file.string().c_str());
+    SDL_FreeSurface(surface);
+}
 
 Screenshot::Screenshot(const std::filesystem::path& file) {
     if (SDL_Surface* loaded = IMG_Load(file.string().c_str())) {
@@ -13,7 +23,16 @@ Screenshot::Screenshot(const std::filesystem::path& file) {
     }
 }
 
-Screenshot::~Screenshot() { SDL_FreeSurface(m_surface); }
+Screenshot::~Screenshot() {
+    SDL_FreeSurface(m_surface);
+}
+
+int Screenshot::width() const {
+    return m_surface->w;
+}
+int Screenshot::height() const {
+    return m_surface->h;
+}
 
 Pixel Screenshot::at(int x, int y) const {
     const auto* row = static_cast<const Uint8*>(m_surface->pixels) + y * m_surface->pitch;

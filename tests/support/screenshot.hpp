@@ -2,9 +2,10 @@
 
 #include "engine/display.hpp"
 
-#include <SDL.h>
 #include <filesystem>
 #include <functional>
+
+struct SDL_Surface;
 
 namespace testing_support {
 
@@ -18,6 +19,9 @@ struct PickedPixels {
     engine::Bounds box{}; // meaningless when count is 0
 };
 
+// Writes a PNG picture of one opaque colour.
+void writePicture(const std::filesystem::path& file, int width, int height, Pixel colour);
+
 // Reads the pixels of a screenshot file; nothing when it does not load.
 class Screenshot {
 public:
@@ -27,8 +31,8 @@ public:
     Screenshot& operator=(const Screenshot&) = delete;
 
     bool loaded() const { return m_surface != nullptr; }
-    int width() const { return m_surface->w; }
-    int height() const { return m_surface->h; }
+    int width() const;
+    int height() const;
     Pixel at(int x, int y) const;
     // The pixels within a box of content units (as the display maps them to the window now) for which
     // `pick` holds.

@@ -26,6 +26,7 @@ class AdNetwork;
 class GamesService;
 class GamesServiceScreen;
 class AnalyticsTracker;
+class ModuleStates;
 
 struct RuntimeOptions {
     bool headless = true;
@@ -106,6 +107,7 @@ public:
     AnalyticsTracker& analyticsTracker();
     Renderer& renderer();
     GamesServiceScreen& gamesServiceScreen();
+    ModuleStates& moduleStates();
 
     // Frame hooks for engine facilities that need a slot in the frame (run after transitions), called
     // with appTime().
@@ -163,6 +165,7 @@ private:
     std::unique_ptr<AnalyticsTracker> m_analytics;
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<GamesServiceScreen> m_gamesServiceScreen;
+    std::unique_ptr<ModuleStates> m_moduleStates;
 };
 
 Runtime& runtime();

@@ -2,12 +2,13 @@
 
 #include "engine/display.hpp"
 #include "engine/scene.hpp"
+#include "scene/navigation.hpp"
 
 #include <memory>
 
 namespace credits {
 
-inline constexpr const char* sceneName = "scene/credits/credits";
+inline constexpr const char* sceneName = navigation::creditsScene;
 
 // The receipt's size in content units and the time of its slide, each way.
 inline constexpr float receiptWidth = 300;

@@ -4,9 +4,7 @@
 #include "engine/ads.hpp"
 #include "engine/display.hpp"
 #include "scene/analytics.hpp"
-#include "scene/game/game.hpp"
-#include "scene/loading/loading.hpp"
-#include "scene/menu/menu.hpp"
+#include "scene/navigation.hpp"
 #include "scene/play-game-service.hpp"
 #include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
@@ -35,9 +33,6 @@ constexpr float receiptWidth = 250, receiptHeight = 50;
 constexpr float receiptTextShare = 0.85f; // of the receipt, for the score: the paper inside its torn edges
 constexpr float buttonSize = 50;
 constexpr float titleFontSize = 13, scoreFontSize = 20;
-
-constexpr double restartFadeTime = 250; // ms
-constexpr double exitFadeTime = 500;
 
 struct ScoreAchievement {
     const char* name;
@@ -166,15 +161,13 @@ void GameOverScene::onLeaderboardTapped() {
 void GameOverScene::onRestartTapped() {
     playButtonSound();
     analytics::logEvent("userAction", "Restart button pressed", analyticsLabel);
-    engine::scenes().gotoScene(loading::sceneName,
-                               {.effect = engine::SceneEffect::fade, .time = restartFadeTime});
+    navigation::startGameThroughLoading();
 }
 
 void GameOverScene::onExitTapped() {
     playButtonSound();
     analytics::logEvent("userAction", "Exit button pressed", analyticsLabel);
-    engine::scenes().removeScene(game::sceneName);
-    engine::scenes().gotoScene(menu::sceneName, {.effect = engine::SceneEffect::fade, .time = exitFadeTime});
+    navigation::leaveGameForMenu();
 }
 
 void registerScene() {

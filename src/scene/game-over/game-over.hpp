@@ -1,10 +1,11 @@
 #pragma once
 
 #include "engine/scene.hpp"
+#include "scene/navigation.hpp"
 
 namespace gameOver {
 
-inline constexpr const char* sceneName = "scene/game-over/game-over";
+inline constexpr const char* sceneName = navigation::gameOverScene;
 
 // Scene parameter "score" (int): the arcade score of the game that ended; 0 when absent.
 inline constexpr const char* scoreParam = "score";

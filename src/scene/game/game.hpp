@@ -7,6 +7,7 @@
 #include "engine/timer.hpp"
 #include "engine/utility-kit.hpp"
 #include "scene/level-end/level-end.hpp"
+#include "scene/navigation.hpp"
 #include "scene/pause/pause.hpp"
 
 #include <memory>
@@ -40,7 +41,7 @@ class Text;
 
 namespace game {
 
-inline constexpr const char* sceneName = "scene/game/game";
+inline constexpr const char* sceneName = navigation::gameScene;
 
 // myName of the screen's own pictures and texts, for tests and screenshots that look them up.
 inline constexpr const char* pauseButtonName = "pauseButton";

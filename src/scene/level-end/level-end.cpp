@@ -8,9 +8,7 @@
 #include "engine/utility-kit.hpp"
 #include "libs/level-select-config.hpp"
 #include "scene/analytics.hpp"
-#include "scene/game/game.hpp"
-#include "scene/loading/loading.hpp"
-#include "scene/menu/menu.hpp"
+#include "scene/navigation.hpp"
 #include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
@@ -49,8 +47,6 @@ constexpr float buttonRowOffsetY = 140;
 constexpr float buttonSize = 50;
 constexpr float buttonSpacing = 60;
 
-constexpr double loadingFadeTime = 250; // ms
-constexpr double menuFadeTime = 500;
 // From the end of the opening fade; one per star, left to right.
 constexpr std::array<double, 3> revealDelays{500, 750, 1000};
 constexpr float revealImpactStrength = 0.5f;
@@ -188,22 +184,19 @@ void LevelEndScene::onNextTapped() {
     analytics::logEvent("userAction", "Next level button pressed", screenName);
     engine::LevelSelect& levels = levelSelectConfig();
     if (levels.hasNextLevel(levels.currentLevel)) ++levels.currentLevel;
-    engine::scenes().gotoScene(loading::sceneName,
-                               {.effect = engine::SceneEffect::fade, .time = loadingFadeTime});
+    navigation::startGameThroughLoading();
 }
 
 void LevelEndScene::onRestartTapped() {
     sfx::playSound(sfx::soundTable().playButtonSound);
     analytics::logEvent("userAction", "Restart button pressed", screenName);
-    engine::scenes().gotoScene(loading::sceneName,
-                               {.effect = engine::SceneEffect::fade, .time = loadingFadeTime});
+    navigation::startGameThroughLoading();
 }
 
 void LevelEndScene::onExitTapped() {
     sfx::playSound(sfx::soundTable().playButtonSound);
     analytics::logEvent("userAction", "Exit button pressed", screenName);
-    engine::scenes().removeScene(game::sceneName);
-    engine::scenes().gotoScene(menu::sceneName, {.effect = engine::SceneEffect::fade, .time = menuFadeTime});
+    navigation::leaveGameForMenu();
 }
 
 void registerScene() {

@@ -3,6 +3,7 @@
 #include "engine/display.hpp"
 #include "engine/record.hpp"
 #include "engine/scene.hpp"
+#include "scene/navigation.hpp"
 
 #include <array>
 #include <memory>
@@ -10,7 +11,7 @@
 
 namespace levelEnd {
 
-inline constexpr const char* sceneName = "scene/level-end/level-end";
+inline constexpr const char* sceneName = navigation::levelEndScene;
 
 // The result of one level, as the play screen hands it over when a game of level mode ends.
 struct LevelProgress {

@@ -3,6 +3,7 @@
 #include "libs/level-select-config.hpp"
 #include "scene/analytics.hpp"
 #include "scene/menu/menu.hpp"
+#include "scene/navigation.hpp"
 #include "scene/sfx.hpp"
 #include "scene/utils.hpp"
 
@@ -14,7 +15,6 @@ constexpr const char* backButtonImage = "scene/level-select/img/back_button.png"
 constexpr float backButtonSize = 30;
 constexpr float backButtonInset = 20;
 constexpr float tabletDrop = 20;
-constexpr double menuFadeTime = 500; // ms
 
 } // namespace
 
@@ -56,7 +56,7 @@ void LevelSelectScene::addBackButton() {
 void LevelSelectScene::onBackTapped() {
     sfx::playSound(sfx::soundTable().playButtonSound);
     analytics::logEvent("userAction", "Back button pressed", "Level Select");
-    engine::scenes().gotoScene(menu::sceneName, {.effect = engine::SceneEffect::fade, .time = menuFadeTime});
+    navigation::goToMenu();
 }
 
 void registerScene() {

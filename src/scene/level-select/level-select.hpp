@@ -2,13 +2,14 @@
 
 #include "engine/display.hpp"
 #include "engine/scene.hpp"
+#include "scene/navigation.hpp"
 
 #include <memory>
 #include <optional>
 
 namespace levelSelect {
 
-inline constexpr const char* sceneName = "scene/level-select/level-select";
+inline constexpr const char* sceneName = navigation::levelSelectScene;
 
 // The paged grid of level tiles drawn by the level-select package, with a back button to the menu.
 // Built once per run and never removed: every showing clears the view and draws the grid anew from

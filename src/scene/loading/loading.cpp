@@ -1,7 +1,7 @@
 #include "scene/loading/loading.hpp"
 
 #include "engine/timer.hpp"
-#include "scene/game/game.hpp"
+#include "scene/navigation.hpp"
 
 #include <memory>
 
@@ -28,8 +28,8 @@ void LoadingScene::show(engine::SceneEvent& event) {
     if (event.phase != engine::ScenePhase::did) return;
     // Neither kept nor cancelled: the loading screen is never left before it fires.
     engine::timers().performWithDelay(delay, [] {
-        engine::scenes().removeScene(game::sceneName);
-        engine::scenes().gotoScene(game::sceneName,
+        engine::scenes().removeScene(navigation::gameScene);
+        engine::scenes().gotoScene(navigation::gameScene,
                                    {.effect = engine::SceneEffect::fade, .time = gameFadeTime});
     });
 }

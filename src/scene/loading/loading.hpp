@@ -1,10 +1,11 @@
 #pragma once
 
 #include "engine/scene.hpp"
+#include "scene/navigation.hpp"
 
 namespace loading {
 
-inline constexpr const char* sceneName = "scene/loading/loading";
+inline constexpr const char* sceneName = navigation::loadingScene;
 
 // The one road to a newly built play screen: shows the loading picture and, 500 ms after each
 // arrival, removes "scene/game/game" (a play screen left hidden by pause, game over or level end) and

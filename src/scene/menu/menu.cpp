@@ -6,6 +6,7 @@
 #include "engine/utility-kit.hpp"
 #include "scene/analytics.hpp"
 #include "scene/button-factory.hpp"
+#include "scene/navigation.hpp"
 #include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
@@ -145,7 +146,7 @@ void MenuScene::onPlayTapped() {
     sfx::playSound(sfx::soundTable().playButtonSound);
     auto options = modalFade();
     if (m_musicChannel) options.params.set(musicChannelParam, *m_musicChannel);
-    engine::scenes().showOverlay("scene/mode-select/mode-select", std::move(options));
+    engine::scenes().showOverlay(navigation::modeSelectScene, std::move(options));
 }
 
 void MenuScene::onSettingsTapped() {
@@ -153,13 +154,13 @@ void MenuScene::onSettingsTapped() {
     sfx::playSound(sfx::soundTable().playButtonSound);
     auto options = modalFade();
     options.params.set(onMuteParam, muteCallback());
-    engine::scenes().showOverlay("scene/settings/settings", std::move(options));
+    engine::scenes().showOverlay(navigation::settingsScene, std::move(options));
 }
 
 void MenuScene::onInfoTapped() {
     analytics::logEvent("userAction", "Button pressed", "Credits");
     sfx::playSound(sfx::soundTable().playButtonSound);
-    engine::scenes().showOverlay("scene/credits/credits", modalFade());
+    engine::scenes().showOverlay(navigation::creditsScene, modalFade());
 }
 
 void MenuScene::onExitTapped() {

@@ -3,6 +3,7 @@
 #include "engine/display.hpp"
 #include "engine/rate-prompt.hpp"
 #include "engine/scene.hpp"
+#include "scene/navigation.hpp"
 
 #include <functional>
 #include <memory>
@@ -10,7 +11,7 @@
 
 namespace menu {
 
-inline constexpr const char* sceneName = "scene/menu/menu";
+inline constexpr const char* sceneName = navigation::menuScene;
 
 // Scene parameters the menu hands to its overlays.
 // "musicChannel" (int) to mode selection: the menu's music channel; absent while the menu holds none.

@@ -4,8 +4,8 @@
 #include "engine/ads.hpp"
 #include "scene/analytics.hpp"
 #include "scene/button-factory.hpp"
-#include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
+#include "scene/navigation.hpp"
 #include "scene/screen-parts.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
@@ -15,8 +15,6 @@
 namespace modeSelect {
 
 namespace {
-
-constexpr const char* levelSelectName = "scene/level-select/level-select";
 
 constexpr float backdropAlpha = 0.4f;
 constexpr float windowSize = 200;
@@ -100,7 +98,7 @@ void ModeSelectScene::onLevelModeTapped() {
     gameConfig().settings["gameMode"] = "level";
     engine::SceneOptions options{.effect = engine::SceneEffect::fade, .time = nextSceneFadeTime};
     if (m_musicChannel) options.params.set(menu::musicChannelParam, *m_musicChannel);
-    engine::scenes().gotoScene(levelSelectName, std::move(options));
+    engine::scenes().gotoScene(navigation::levelSelectScene, std::move(options));
 }
 
 void ModeSelectScene::onEndlessModeTapped() {
@@ -108,8 +106,7 @@ void ModeSelectScene::onEndlessModeTapped() {
     sfx::playSound(sfx::soundTable().playButtonSound);
     sfx::stopMusic(m_musicChannel);
     gameConfig().settings["gameMode"] = "arcade";
-    engine::scenes().gotoScene(loading::sceneName,
-                               {.effect = engine::SceneEffect::fade, .time = nextSceneFadeTime});
+    navigation::startGameThroughLoading({.fadeTime = nextSceneFadeTime});
 }
 
 void registerScene() {

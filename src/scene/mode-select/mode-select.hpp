@@ -1,13 +1,14 @@
 #pragma once
 
 #include "engine/scene.hpp"
+#include "scene/navigation.hpp"
 
 #include <memory>
 #include <optional>
 
 namespace modeSelect {
 
-inline constexpr const char* sceneName = "scene/mode-select/mode-select";
+inline constexpr const char* sceneName = navigation::modeSelectScene;
 
 // The overlay above the menu where the player picks level or arcade mode. It sets `gameMode` in the
 // settings in memory only (it reaches the file with the next setting saved through the storage

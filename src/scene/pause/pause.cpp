@@ -4,9 +4,7 @@
 #include "engine/console.hpp"
 #include "scene/analytics.hpp"
 #include "scene/button-factory.hpp"
-#include "scene/game/game.hpp"
-#include "scene/loading/loading.hpp"
-#include "scene/menu/menu.hpp"
+#include "scene/navigation.hpp"
 #include "scene/screen-parts.hpp"
 #include "scene/translations.hpp"
 
@@ -26,8 +24,6 @@ constexpr float switchOffsetX = 30, switchOffsetY = -50;
 constexpr float resumeOffsetY = 0, restartOffsetY = 45, menuOffsetY = 90;
 
 constexpr double resumeFadeTime = 400; // ms
-constexpr double restartFadeTime = 250;
-constexpr double menuFadeTime = 500;
 
 // A wide button without sound; `consumes` says whether its tap stops there.
 void wideButton(engine::Group& parent, float x, float y, const char* textKey, const char* name,
@@ -109,16 +105,13 @@ void PauseScene::onResumeTapped() {
 void PauseScene::onRestartTapped() {
     analytics::logEvent("userAction", "Restart button pressed", "Paused");
     engine::print("Restart button pressed");
-    engine::scenes().gotoScene(loading::sceneName,
-                               {.effect = engine::SceneEffect::fade, .time = restartFadeTime});
+    navigation::startGameThroughLoading();
 }
 
 void PauseScene::onMenuTapped() {
     analytics::logEvent("userAction", "Exit button pressed", "Paused");
     engine::print("Back to menu button pressed");
-    engine::scenes().removeScene(game::sceneName);
-    engine::scenes().removeScene(menu::sceneName);
-    engine::scenes().gotoScene(menu::sceneName, {.effect = engine::SceneEffect::fade, .time = menuFadeTime});
+    navigation::leaveGameForMenu(navigation::MenuOnReturn::rebuilt);
 }
 
 void registerScene() {

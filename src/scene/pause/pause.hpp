@@ -1,12 +1,13 @@
 #pragma once
 
 #include "engine/scene.hpp"
+#include "scene/navigation.hpp"
 
 #include <memory>
 
 namespace pauseScreen {
 
-inline constexpr const char* sceneName = "scene/pause/pause";
+inline constexpr const char* sceneName = navigation::pauseScene;
 
 // myName of the overlay's objects, for tests and screenshots that look them up. The sound and music
 // switches carry the button factory's names.

@@ -4,12 +4,13 @@
 #include "engine/display.hpp"
 #include "engine/scene.hpp"
 #include "scene/menu/menu.hpp"
+#include "scene/navigation.hpp"
 
 #include <memory>
 
 namespace settings {
 
-inline constexpr const char* sceneName = "scene/settings/settings";
+inline constexpr const char* sceneName = navigation::settingsScene;
 
 // myName of the overlay's objects, for tests and screenshots that look them up. The sound and music
 // switches carry the button factory's names.

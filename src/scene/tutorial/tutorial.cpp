@@ -7,8 +7,7 @@
 #include "engine/record.hpp"
 #include "engine/transition.hpp"
 #include "scene/analytics.hpp"
-#include "scene/game/game.hpp"
-#include "scene/loading/loading.hpp"
+#include "scene/navigation.hpp"
 #include "scene/screen-parts.hpp"
 #include "scene/storage-manager.hpp"
 #include "scene/translations.hpp"
@@ -51,7 +50,6 @@ constexpr float hintFontSize = 15;
 constexpr double blinkInterval = 1000; // ms
 constexpr double blinkFadeTime = 900;
 constexpr double closeFadeTime = 400;
-constexpr double loadingFadeTime = 250;
 
 engine::Record describe(const TutorialRecord& record) {
     return engine::Record{{"images", record.images}, {"shown", record.shown}};
@@ -143,11 +141,7 @@ void TutorialScene::show(engine::SceneEvent& event) {
 void TutorialScene::hide(engine::SceneEvent& event) {
     if (event.phase != engine::ScenePhase::will) return;
     engine::timers().cancel(m_blinkTimer);
-    if (event.parent) {
-        engine::scenes().removeScene(game::sceneName);
-        engine::scenes().gotoScene(loading::sceneName,
-                                   {.effect = engine::SceneEffect::fade, .time = loadingFadeTime});
-    }
+    if (event.parent) navigation::startGameThroughLoading({.removeGameFirst = true});
 }
 
 bool TutorialScene::isShown(std::size_t position) const {

@@ -4,6 +4,7 @@
 #include "engine/display.hpp"
 #include "engine/scene.hpp"
 #include "engine/timer.hpp"
+#include "scene/navigation.hpp"
 
 #include <cstddef>
 #include <memory>
@@ -12,7 +13,7 @@
 
 namespace tutorial {
 
-inline constexpr const char* sceneName = "scene/tutorial/tutorial";
+inline constexpr const char* sceneName = navigation::tutorialScene;
 // Scene parameter: a TutorialRecord* to the level record's own tutorial record, so that setting its
 // `shown` here reaches the level table. Absent (or null, or with no images) for the full tutorial.
 inline constexpr const char* tutorialsToShowParam = "tutorialsToShow";

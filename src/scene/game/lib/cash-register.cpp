@@ -2,6 +2,7 @@
 
 #include "engine/console.hpp"
 #include "engine/device.hpp"
+#include "engine/module-state.hpp"
 #include "engine/timer.hpp"
 #include "engine/utility-kit.hpp"
 #include "scene/sfx.hpp"
@@ -12,8 +13,11 @@
 
 namespace {
 
-// The picture number of the register built last.
-int currentImageId = 1;
+// The picture number of the register built last in the runtime: it belongs to the module, since one
+// register exists at a time.
+struct RegisterNumber {
+    int imageId = 1;
+};
 
 // Where the text field's box and the numpad's top-left key lie from the picture's centre.
 constexpr float textFieldOffsetX = 205, textFieldOffsetY = -80;
@@ -28,7 +32,7 @@ std::shared_ptr<CashRegister> CashRegister::create(const CashRegisterParams& par
     engine::MersenneTwister generator(static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
     const int imageId = generator.randomInt(1, static_cast<int>(deviceImages.size()));
     engine::print("random image ID: ", imageId);
-    currentImageId = imageId;
+    engine::moduleState<RegisterNumber>().imageId = imageId;
 
     std::shared_ptr<CashRegister> reg(new CashRegister());
     reg->m_enteredNumberCallback = params.enteredNumberCallback;
@@ -64,7 +68,7 @@ std::shared_ptr<CashRegister> CashRegister::create(const CashRegisterParams& par
 }
 
 int CashRegister::getId() const {
-    return currentImageId;
+    return engine::moduleState<RegisterNumber>().imageId;
 }
 
 void CashRegister::onDigitsChanged(const std::string& enteredDigits) {

@@ -37,8 +37,8 @@ public:
     // listed" before anything is built when the callback is empty.
     static std::shared_ptr<CashRegister> create(const CashRegisterParams& params);
 
-    // The picture number, 1 to 3, of the register built last: the number belongs to the module, since
-    // there is one register at a time.
+    // The picture number, 1 to 3, of the register built last in this runtime: the number belongs to the
+    // module, since there is one register at a time.
     int getId() const;
 
     // Plays the wrong-barcode sound and shows the translated "WrongInput" in red; wrongInputTime later

@@ -1,6 +1,7 @@
 #include "scene/game/lib/item.hpp"
 
 #include "engine/device.hpp"
+#include "engine/module-state.hpp"
 #include "engine/physics.hpp"
 #include "engine/utility-kit.hpp"
 #include "scene/game/lib/collision.hpp"
@@ -12,9 +13,14 @@ namespace {
 constexpr float itemBounce = 0.1f;
 constexpr float acceptedBarcodeItemBounce = 0.3f;
 constexpr engine::Color scannedTint{0, 1, 0, 1};
+
+// The produce rows with the codes the latest build wrote, for the runtime.
+struct ProduceRows {
+    std::array<ProductRow, 5> rows = Item::barcodeProducts;
+};
 } // namespace
 
-std::array<ProductRow, 5> Item::barcodeProducts = {{
+const std::array<ProductRow, 5> Item::barcodeProducts = {{
     {"scene/game/img/items/barcode/ananas.png", std::nullopt, std::nullopt},
     {"scene/game/img/items/barcode/bananas.png", std::nullopt, std::nullopt},
     {"scene/game/img/items/barcode/citrone.png", 0.75f, std::nullopt},
@@ -59,6 +65,10 @@ const std::array<std::array<const char*, 5>, 3> Item::barcodeSets = {{
     {"270", "483", "061", "945", "372"},
 }};
 
+const std::array<ProductRow, 5>& Item::currentBarcodeProducts() {
+    return engine::moduleState<ProduceRows>().rows;
+}
+
 std::shared_ptr<Item> Item::create(const ItemParams& params) {
     if (!params.x || !params.y) throw std::invalid_argument("No item position (x, y) listed");
     if (!params.barcodeSetId || *params.barcodeSetId < 1 || *params.barcodeSetId > 3)
@@ -73,13 +83,14 @@ std::shared_ptr<Item> Item::create(const ItemParams& params) {
     item->m_scanHits = params.scanHits;
     item->m_frenzyCallback = params.frenzyCallback;
 
+    std::array<ProductRow, 5>& produceRows = engine::moduleState<ProduceRows>().rows;
     const auto& codes = barcodeSets[static_cast<std::size_t>(*params.barcodeSetId - 1)];
-    for (std::size_t i = 0; i < barcodeProducts.size(); ++i)
-        barcodeProducts[i].barcode = codes[i];
+    for (std::size_t i = 0; i < produceRows.size(); ++i)
+        produceRows[i].barcode = codes[i];
 
     const ProductRow& row = params.isBarcodeItem
-                                ? barcodeProducts[static_cast<std::size_t>(
-                                      generator.randomInt(1, static_cast<int>(barcodeProducts.size())) - 1)]
+                                ? produceRows[static_cast<std::size_t>(
+                                      generator.randomInt(1, static_cast<int>(produceRows.size())) - 1)]
                                 : plainProducts[static_cast<std::size_t>(
                                       generator.randomInt(1, static_cast<int>(plainProducts.size())) - 1)];
 

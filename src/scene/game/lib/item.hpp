@@ -54,10 +54,14 @@ public:
     int scanHitsLeft() const { return m_scanHits; }
     const std::shared_ptr<engine::Image>& picture() const { return m_picture; }
 
-    // Module data, fixed order. Every build writes its set's codes into barcodeProducts' barcodes.
-    static std::array<ProductRow, 5> barcodeProducts;
+    // Module data, fixed order. The produce rows of the catalogue carry no code: every build writes
+    // its set's codes into the rows of currentBarcodeProducts().
+    static const std::array<ProductRow, 5> barcodeProducts;
     static const std::array<ProductRow, 28> plainProducts;
     static const std::array<std::array<const char*, 5>, 3> barcodeSets; // code i belongs to produce row i
+    // The produce rows of the current runtime: the catalogue's, with the codes of the set that the
+    // latest build wrote (none before the first build).
+    static const std::array<ProductRow, 5>& currentBarcodeProducts();
 
 private:
     Item() : Piece(PieceKind::item) {}

@@ -3,6 +3,7 @@
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
 #include "engine/device.hpp"
+#include "engine/module-state.hpp"
 #include "engine/transition.hpp"
 #include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/item.hpp"
@@ -15,8 +16,14 @@
 
 namespace {
 
-// One scanner exists at a time, so the switch belongs to the module.
-bool scannerEnabled = true;
+// One scanner exists at a time, so the switch belongs to the module: one for the runtime.
+struct ScannerSwitch {
+    bool enabled = true;
+};
+
+bool& scannerEnabled() {
+    return engine::moduleState<ScannerSwitch>().enabled;
+}
 
 constexpr float deviceOffsetY = 50; // the device picture's centre below posY
 constexpr float windowOffsetX = -2.5f, windowOffsetY = 7;
@@ -53,7 +60,7 @@ std::shared_ptr<Scanner> Scanner::create(const ScannerParams& params) {
     s.m_barcodeObjectScannedCallback = params.barcodeObjectScannedCallback;
     s.m_normalItemScannedCallback = params.normalItemScannedCallback;
     s.m_random.seed(static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
-    scannerEnabled = true;
+    scannerEnabled() = true;
 
     s.m_deviceImage =
         engine::Image::create(&s, deviceImageFile, params.scannerImageWidth, params.scannerImageHeight);
@@ -134,15 +141,15 @@ void Scanner::resume() {
 }
 
 void Scanner::setEnabled(bool isEnabled) {
-    scannerEnabled = isEnabled;
+    scannerEnabled() = isEnabled;
 }
 
 bool Scanner::isScannerEnabled() {
-    return scannerEnabled;
+    return scannerEnabled();
 }
 
 void Scanner::onCollision(const engine::CollisionEvent& event) {
-    if (!scannerEnabled) {
+    if (!scannerEnabled()) {
         engine::print("Scanner disabled --> Ignore collision");
         return;
     }
@@ -157,7 +164,7 @@ void Scanner::onCollision(const engine::CollisionEvent& event) {
         auto self = weakSelf();
         engine::timers().performWithDelay(deferral, [self, item] {
             auto owner = self.lock();
-            if (owner && !owner->isRemoved() && scannerEnabled) owner->scanBarcodeItem(*item);
+            if (owner && !owner->isRemoved() && scannerEnabled()) owner->scanBarcodeItem(*item);
         });
     }
 }
@@ -185,7 +192,7 @@ void Scanner::scanBarcodeItem(Item& item) {
     showBeep(item);
     engine::physics().removeBody(item);
     item.setPosition(m_windowX, m_windowY);
-    scannerEnabled = false;
+    scannerEnabled() = false;
     m_barcodeObjectScannedCallback(item);
 }
 
@@ -212,7 +219,7 @@ void Scanner::showBeep(const Item& item) {
 }
 
 void Scanner::showScanAgain(const Item& item) {
-    scannerEnabled = false;
+    scannerEnabled() = false;
     sfx::playSound(sfx::soundTable().rescanSound);
     placeAbove(*m_scanAgainImage, item);
     m_scanAgainImage->setVisible(true);
@@ -220,7 +227,7 @@ void Scanner::showScanAgain(const Item& item) {
     std::weak_ptr<engine::Image> scanAgain = m_scanAgainImage;
     engine::timers().performWithDelay(pictureTime, [scanAgain] {
         if (auto picture = scanAgain.lock()) picture->setVisible(false);
-        scannerEnabled = true;
+        scannerEnabled() = true;
     });
 }
 

@@ -48,7 +48,8 @@ public:
     void pause();
     // Resumes every paused transition of the app and both sweep timers.
     void resume();
-    // Switches contact handling on or off. There is one switch for the module: one scanner at a time.
+    // Switches contact handling on or off. There is one switch for the module in a runtime, since one
+    // scanner exists at a time; every create switches it on.
     static void setEnabled(bool isEnabled);
     static bool isScannerEnabled();
 

@@ -8,9 +8,8 @@
 #include "engine/runtime.hpp"
 #include "engine/utility-kit.hpp"
 #include "support/game-test.hpp"
+#include "support/screenshot.hpp"
 
-#include <SDL.h>
-#include <SDL_image.h>
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -29,10 +28,7 @@ constexpr int cheeseSide = 16;
 
 void writePicture(const std::filesystem::path& file, int width, int height) {
     std::filesystem::create_directories(file.parent_path());
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGBA32);
-    SDL_FillRect(surface, nullptr, SDL_MapRGBA(surface->format, 230, 160, 60, 255));
-    IMG_SavePNG(surface, file.string().c_str());
-    SDL_FreeSurface(surface);
+    testing_support::writePicture(file, width, height, {230, 160, 60});
 }
 
 // A resource tree of the build's settings files and the test pictures at the catalogue's paths.
@@ -266,7 +262,7 @@ TEST_F(ItemTest, BarcodeIsTheCodeOfItsRowInTheGamesSetAndIsKeptAtBuild) {
     ItemParams q = params(); // a plain item rewrites the produce rows too
     q.barcodeSetId = 3;
     auto plain = itemOfRow(2, q);
-    EXPECT_EQ(Item::barcodeProducts[1].barcode, "483");
+    EXPECT_EQ(Item::currentBarcodeProducts()[1].barcode, "483");
     EXPECT_EQ(bananas->getBarcode(), "043");
     EXPECT_FALSE(plain->hasBarcode());
     EXPECT_FALSE(plain->getBarcode());
