@@ -12,7 +12,8 @@
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
 #include "scene/sfx.hpp"
-#include "support/game-test.hpp"
+#include "support/layout.hpp"
+#include "support/overlay-test.hpp"
 #include "support/probe-scene.hpp"
 #include "support/screenshot.hpp"
 
@@ -25,7 +26,7 @@
 
 using levelEnd::LevelProgress;
 using testing_support::findByName;
-using testing_support::GameTest;
+using testing_support::OverlayTest;
 
 namespace {
 
@@ -62,10 +63,10 @@ LevelProgress failed(int level, const char* time = "00:41") {
 
 } // namespace
 
-class LevelEndTest : public GameTest {
+class LevelEndTest : public OverlayTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        OverlayTest::SetUp();
         engine::translation().load("scene/translations.json");
         for (const char* name : {gameName, loading::sceneName, menu::sceneName})
             testing_support::registerProbe(name, probes[name]);
@@ -81,12 +82,7 @@ protected:
             engine::scenes().gotoScene(beneath);
             step();
         }
-        engine::OverlayOptions options{.isModal = true, .effect = engine::SceneEffect::fade, .time = 200};
-        options.params.set(levelEnd::levelProgressParam, progress);
-        engine::scenes().showOverlay(levelEnd::sceneName, std::move(options));
-        step();
-        ASSERT_EQ(engine::scenes().overlayName(), levelEnd::sceneName);
-        advance(200);
+        openOverlay(levelEnd::sceneName, 200, engine::Params().set(levelEnd::levelProgressParam, progress));
     }
     std::shared_ptr<engine::DisplayObject> object(const char* name) {
         return testing_support::overlayObject(name);
@@ -475,11 +471,7 @@ TEST_P(LevelEndLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
         const engine::VisibleArea area = engine::display().visibleArea();
         const float wx = area.centerX(), wy = area.height() / 2 - 10;
         const float sy = wy - 30, ry = wy + 55;
-        struct Expected {
-            const char* name;
-            float x, y, width, height;
-        };
-        const Expected expected[] = {
+        const testing_support::LayoutRow expected[] = {
             {"backdrop", area.centerX(), area.centerY(), area.width(), area.height()},
             {"window", wx, wy, 300, 300},
             {"title", wx, wy - 125, -1, -1},
@@ -499,18 +491,13 @@ TEST_P(LevelEndLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
         std::vector<std::string> order;
         for (std::size_t i = 0; i < group.numChildren(); ++i)
             order.push_back(group.child(i)->myName());
-        for (const Expected& want : expected) {
-            SCOPED_TRACE(want.name);
-            auto got = object(want.name);
-            EXPECT_NEAR(got->x(), want.x, 0.01);
-            EXPECT_NEAR(got->y(), want.y, 0.01);
-            if (want.width < 0) continue;
-            EXPECT_NEAR(got->width(), want.width, 0.01);
-            EXPECT_NEAR(got->height(), want.height, 0.01);
-            if (auto image = std::dynamic_pointer_cast<engine::Image>(got)) {
+        const auto pictureLoaded = [](const engine::DisplayObject& got, const testing_support::LayoutRow&) {
+            if (const auto* image = dynamic_cast<const engine::Image*>(&got)) {
                 EXPECT_TRUE(image->loaded()) << image->path();
             }
-        }
+        };
+        testing_support::expectLayoutByName(expected, testing_support::overlayObject,
+                                            {.alsoCheck = pictureLoaded});
         // Bottom to top: the stars above their background, the lines above the receipt.
         const std::vector<std::string> wantOrder{"backdrop",   "window",     "title",      "starBackground",
                                                  "leftStar",   "middleStar", "rightStar",  "receipt",
@@ -610,10 +597,8 @@ TEST_F(LevelEndSoundTest, OnceShownLogsTheScreenNameAndPlaysTheResultsSound) {
         levelSelectConfig().currentLevel = c.progress.level;
         engine::scenes().gotoScene(gameName);
         step();
-        engine::OverlayOptions options{.isModal = true, .effect = engine::SceneEffect::fade, .time = 200};
-        options.params.set(levelEnd::levelProgressParam, c.progress);
-        engine::scenes().showOverlay(levelEnd::sceneName, std::move(options));
-        step();
+        beginOverlay(levelEnd::sceneName, 200,
+                     engine::Params().set(levelEnd::levelProgressParam, c.progress));
         advance(180);
         EXPECT_TRUE(activeSoundChannels().empty()) << "nothing before the fade ends";
         EXPECT_EQ(screenNamesLogged("Level End"), namesBefore);
