@@ -17,6 +17,8 @@
 #include "support/probe-scene.hpp"
 #include "support/screenshot.hpp"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -386,12 +388,8 @@ TEST_F(LevelEndTest, WithSoundAndAnalyticsOffTheRevealAndTheButtonsWorkAlike) {
 TEST_F(LevelEndTest, BuildingWithoutTheRecordIsAProgrammingError) {
     levelEnd::LevelEndScene scene;
     engine::SceneEvent event;
-    try {
-        scene.create(event);
-        FAIL() << "no exception";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No params available");
-    }
+    EXPECT_THAT([&] { scene.create(event); },
+                testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("No params available")));
 }
 
 struct WindowCase {

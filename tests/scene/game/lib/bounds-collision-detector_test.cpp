@@ -5,6 +5,8 @@
 #include "scene/game/lib/piece.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
+
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -280,12 +282,9 @@ TEST_F(BoundsCollisionDetectorTest, EndlessModeAtBuildingDisarmsItForGood) {
 }
 
 TEST_F(BoundsCollisionDetectorTest, RequiresItsCallback) {
-    try {
-        BoundsCollisionDetector::create({});
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No scoreCallback function listed");
-    }
+    EXPECT_THAT(
+        [&] { BoundsCollisionDetector::create({}); },
+        testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("No scoreCallback function listed")));
 }
 
 } // namespace

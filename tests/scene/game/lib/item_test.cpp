@@ -9,6 +9,8 @@
 #include "engine/utility-kit.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
+
 #include <SDL.h>
 #include <SDL_image.h>
 #include <algorithm>
@@ -478,12 +480,8 @@ TEST_F(ItemTest, MovementTimerCallsTheFirstCallbackUntilStoppedOrRemoved) {
     int first = 0, second = 0;
 
     EXPECT_NO_THROW(item->stopMovement());
-    try {
-        item->startMovement(nullptr);
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No callback function listed");
-    }
+    EXPECT_THAT([&] { item->startMovement(nullptr); },
+                testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("No callback function listed")));
     EXPECT_FALSE(item->movementTimer().valid());
 
     item->startMovement([&] { ++first; });
