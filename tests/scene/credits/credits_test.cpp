@@ -118,18 +118,14 @@ TEST_P(CreditsLayoutTest, ReceiptFollowsTheVisibleHeightAndComesToRestInsideItsM
     EXPECT_NEAR(rest.yMax, area.bottom - 25, 0.01);
     EXPECT_LE(version->contentBounds()->yMax, rest.yMin) << "the version line sits in the top margin";
 
-    const std::string file =
-        "credits-" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png";
+    const std::string file = "credits-" + testing_support::windowShapeName(GetParam()) + ".png";
     EXPECT_TRUE(engine::renderer().screenshot(testing_support::outputDir() / file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CreditsLayoutTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(CreditsTest, OnceShownLogsTheScreenPlaysTheCashDrawerAndSlidesUpLinearly) {
     showMenu();

@@ -122,10 +122,6 @@ struct WindowCase {
     int width, height;
 };
 
-std::string windowName(const ::testing::TestParamInfo<WindowCase>& info) {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-}
-
 class GameOverLayoutTest : public testing_support::PerWindowShape<GameOverTest, WindowCase> {};
 
 TEST_P(GameOverLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
@@ -196,7 +192,7 @@ TEST_P(GameOverLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
 INSTANTIATE_TEST_SUITE_P(Screens, GameOverLayoutTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         windowName);
+                         testing_support::WindowShapeName());
 
 class GameOverScreenshotTest : public GameOverLayoutTest {};
 
@@ -209,12 +205,14 @@ TEST_P(GameOverScreenshotTest, OverTheMenu) {
     openOverlay(gameOver::sceneName, fadeTime, engine::Params().set(gameOver::scoreParam, 1234),
                 fadeTime + 20);
     ASSERT_EQ(engine::scenes().overlayName(), gameOver::sceneName);
-    EXPECT_TRUE(engine::renderer().screenshot(testing_support::outputDir() /
-                                              ("game-over-" + windowName({GetParam(), 0}) + ".png")));
+    EXPECT_TRUE(engine::renderer().screenshot(
+        testing_support::outputDir() /
+        ("game-over-" + testing_support::windowShapeName(GetParam()) + ".png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GameOverScreenshotTest,
-                         ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080}), windowName);
+                         ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080}),
+                         testing_support::WindowShapeName());
 
 TEST_F(GameOverTest, SignedInSubmitsTheScoreThenUnlocksEachScoreAchievementItPasses) {
     struct Case {

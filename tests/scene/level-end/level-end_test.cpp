@@ -420,7 +420,7 @@ TEST_P(LevelEndPaperTest, ReceiptLinesAreWrittenOnClearPaper) {
         const auto file =
             testing_support::outputDir() /
             ("level-end-receipt-paper-" + std::string(c.language) + "-" + std::to_string(c.progress.level) +
-             "-" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png");
+             "-" + testing_support::windowShapeName(GetParam()) + ".png");
         ASSERT_TRUE(engine::renderer().screenshot(file));
         const testing_support::Screenshot shot(file);
         ASSERT_TRUE(shot.loaded());
@@ -444,16 +444,13 @@ TEST_P(LevelEndPaperTest, ReceiptLinesAreWrittenOnClearPaper) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, LevelEndPaperTest,
                          ::testing::Values(WindowCase{480, 320}, WindowCase{1440, 960}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 class LevelEndLayoutTest : public testing_support::PerWindowShape<LevelEndTest, WindowCase> {};
 
 TEST_P(LevelEndLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
     menu::registerScene(nullptr);
-    const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+    const std::string size = testing_support::windowShapeName(GetParam());
     struct Shot {
         const char* name;
         LevelProgress progress;
@@ -540,10 +537,7 @@ TEST_P(LevelEndLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
 INSTANTIATE_TEST_SUITE_P(Screens, LevelEndLayoutTest,
                          ::testing::Values(WindowCase{480, 320}, WindowCase{1440, 960},
                                            WindowCase{1920, 1080}, WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 // The resource tree with the completion sound swapped for a much shorter one, so that the length of
 // what plays tells the two result sounds apart.

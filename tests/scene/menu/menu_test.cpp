@@ -118,10 +118,7 @@ TEST_P(MenuLayoutTest, PlacesEveryObjectByTheVisibleAreaInStackingOrder) {
 INSTANTIATE_TEST_SUITE_P(Screens, MenuLayoutTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(MenuTest, TitleIsNarrowerOnlyWithTheTabletLayout) {
     struct Case {

@@ -107,18 +107,15 @@ TEST_P(ModeSelectLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
     EXPECT_EQ(label("levelButton"), "Level Mode");
     EXPECT_EQ(label("endlessButton"), "Endless Mode");
 
-    const auto file = testing_support::outputDir() / ("mode-select-" + std::to_string(GetParam().width) +
-                                                      "x" + std::to_string(GetParam().height) + ".png");
+    const auto file = testing_support::outputDir() /
+                      ("mode-select-" + testing_support::windowShapeName(GetParam()) + ".png");
     EXPECT_TRUE(engine::renderer().screenshot(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ModeSelectLayoutTest,
                          ::testing::Values(WindowCase{480, 320}, WindowCase{1440, 960},
                                            WindowCase{1920, 1080}, WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(ModeSelectTest, TapOutsideTheButtonsClosesWithAFadeAndTheMenuPlaysOn) {
     engine::adNetwork().init(validAdKey, false, {});

@@ -199,18 +199,15 @@ TEST_P(PauseLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
         EXPECT_EQ(std::dynamic_pointer_cast<engine::Text>(label)->text(), text);
     }
 
-    const auto file = testing_support::outputDir() / ("pause-" + std::to_string(GetParam().width) + "x" +
-                                                      std::to_string(GetParam().height) + ".png");
+    const auto file =
+        testing_support::outputDir() / ("pause-" + testing_support::windowShapeName(GetParam()) + ".png");
     EXPECT_TRUE(engine::renderer().screenshot(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PauseLayoutTest,
                          ::testing::Values(WindowCase{480, 320}, WindowCase{1440, 960},
                                            WindowCase{1920, 1080}, WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(PauseTest, BannerAndScreenNameComeOnceTheFadeHasEnded) {
     engine::scenes().gotoScene(menu::sceneName);

@@ -217,17 +217,14 @@ TEST_P(SettingsLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsLayoutTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 class SettingsScreenshotTest : public SettingsLayoutTest {};
 
 // For a person to look at: the settings over the menu, signed out and signed in.
 TEST_P(SettingsScreenshotTest, OverTheMenu) {
     openFromMenu();
-    const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+    const std::string size = testing_support::windowShapeName(GetParam());
     EXPECT_TRUE(engine::renderer().screenshot(testing_support::outputDir() / ("settings-" + size + ".png")));
     tapObject(settings::signInButtonName);
     step(3);
@@ -238,10 +235,7 @@ TEST_P(SettingsScreenshotTest, OverTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsScreenshotTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(SettingsTest, CheckboxPressGoesByTheStoredSettingLogsThenStores) {
     struct Box {

@@ -403,10 +403,7 @@ TEST_P(TutorialLayoutTest, PlacesItsLayersByTheVisibleArea) {
 INSTANTIATE_TEST_SUITE_P(Screens, TutorialLayoutTest,
                          ::testing::Values(WindowCase{480, 320}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 class TutorialScreenshotTest : public TutorialLayoutTest {};
 
@@ -416,7 +413,7 @@ TEST_P(TutorialScreenshotTest, FirstAndBarcodePagesOverTheMenu) {
     step();
     advance(1600);
     openOverlay();
-    const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+    const std::string size = testing_support::windowShapeName(GetParam());
     EXPECT_TRUE(
         engine::renderer().screenshot(testing_support::outputDir() / ("tutorial-page1-" + size + ".png")));
     for (int touch = 0; touch < 3; ++touch)
@@ -428,7 +425,4 @@ TEST_P(TutorialScreenshotTest, FirstAndBarcodePagesOverTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, TutorialScreenshotTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());

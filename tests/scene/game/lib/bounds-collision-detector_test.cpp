@@ -98,10 +98,7 @@ class BoundsOnScreenShapeTest : public testing_support::PerWindowShape<BoundsCol
 
 INSTANTIATE_TEST_SUITE_P(Windows, BoundsOnScreenShapeTest,
                          ::testing::Values(Window{1440, 960}, Window{2340, 1080}, Window{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_P(BoundsOnScreenShapeTest, SensorCoversTheWholeVisibleArea) {
     build();
