@@ -323,10 +323,7 @@ INSTANTIATE_TEST_SUITE_P(Screens, StartupScreenTest,
                                            ScreenCase{960, 640, "Scale factor: 2"},
                                            ScreenCase{1024, 768, "Scale factor: 2.1333333333333"},
                                            ScreenCase{2388, 1668, "Scale factor: 4.975"}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 class StartupGermanDeviceTest : public StartupTest {
 protected:

@@ -5,6 +5,8 @@
 #include "engine/script.hpp"
 #include "support/headless.hpp"
 
+#include <gmock/gmock.h>
+
 #include <SDL_image.h>
 #include <cstdlib>
 #include <fstream>
@@ -31,12 +33,9 @@ TEST(Script, ParsesEveryCommandAndSortsByTime) {
 
 TEST(Script, MalformedLinesNameTheirLine) {
     for (const char* bad : {"100 tap 10", "abc tap 1 2", "100 jump 1 2", "100 drag 1 2 3 4", "100"}) {
-        try {
-            engine::parseScript(std::string("# fine\n") + bad + "\n");
-            ADD_FAILURE() << "accepted: " << bad;
-        } catch (const std::invalid_argument& e) {
-            EXPECT_NE(std::string(e.what()).find("line 2"), std::string::npos) << e.what();
-        }
+        EXPECT_THAT([&] { engine::parseScript(std::string("# fine\n") + bad + "\n"); },
+                    testing::ThrowsMessage<std::invalid_argument>(testing::HasSubstr("line 2")))
+            << bad;
     }
 }
 

@@ -151,8 +151,7 @@ void PrintTo(const ShotCase& shape, std::ostream* out) {
 class PlayPictures : public testing_support::PerWindowShape<PlayScreenTest, ShotCase> {
 protected:
     std::filesystem::path shoot(const std::string& what) {
-        const auto file = shotFolder() / (what + "-" + std::to_string(GetParam().width) + "x" +
-                                          std::to_string(GetParam().height) + ".png");
+        const auto file = shotFolder() / (what + "-" + testing_support::windowShapeName(GetParam()) + ".png");
         std::filesystem::remove(file);
         EXPECT_TRUE(rt().renderer().screenshot(file)) << file;
         Screenshot image(file);

@@ -8,6 +8,8 @@
 #include "scene/storage-manager.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -204,12 +206,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GpgsTest, SignInWithoutACallbackRaisesAndSendsNothing) {
-    try {
-        gpgs::login({});
-        FAIL() << "no error raised";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No callback function listed");
-    }
+    EXPECT_THAT([&] { gpgs::login({}); },
+                testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("No callback function listed")));
     step(3);
     EXPECT_EQ(service().requestCount(GamesOperation::login), 0);
     EXPECT_TRUE(consoleLines().empty());

@@ -106,6 +106,17 @@ protected:
     }
 };
 
+// "1440x960": a window-shape case's width and height, for test and screenshot names.
+template <typename Case> std::string windowShapeName(const Case& shape) {
+    return std::to_string(shape.width) + "x" + std::to_string(shape.height);
+}
+// The same as the name generator of a test suite instantiated over window shapes.
+struct WindowShapeName {
+    template <typename Case> std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return windowShapeName(info.param);
+    }
+};
+
 // `Base` started at one window shape, in pixels.
 template <typename Base, int width, int height> class AtWindowShape : public Base {
 protected:

@@ -10,7 +10,8 @@
 #include "scene/menu/menu.hpp"
 #include "scene/play-game-service.hpp"
 #include "scene/sfx.hpp"
-#include "support/game-test.hpp"
+#include "support/layout.hpp"
+#include "support/overlay-test.hpp"
 #include "support/probe-scene.hpp"
 
 #include <algorithm>
@@ -19,7 +20,7 @@
 #include <vector>
 
 using testing_support::findByName;
-using testing_support::GameTest;
+using testing_support::OverlayTest;
 
 namespace {
 
@@ -47,7 +48,7 @@ std::vector<int> activeSoundChannels() {
 
 } // namespace
 
-class CreditsTest : public GameTest {
+class CreditsTest : public OverlayTest {
 protected:
     // The credits over the menu, as the menu's info button opens them.
     void showMenu() {
@@ -57,17 +58,9 @@ protected:
         step();
     }
     // Asks for the overlay and carries the request out: its fade-in has begun.
-    void openCredits() {
-        engine::scenes().showOverlay(
-            credits::sceneName, {.isModal = true, .effect = engine::SceneEffect::fade, .time = fadeTime});
-        step();
-        ASSERT_EQ(engine::scenes().overlayName(), credits::sceneName);
-    }
+    void openCredits() { beginOverlay(credits::sceneName, fadeTime); }
     // Opens the overlay and lets its fade-in end, so it has been shown.
-    void showCredits() {
-        openCredits();
-        advance(fadeTime);
-    }
+    void showCredits() { openOverlay(credits::sceneName, fadeTime); }
 
     std::shared_ptr<engine::DisplayObject> object(const std::string& name) {
         return testing_support::overlayObject(name);
@@ -95,30 +88,18 @@ TEST_P(CreditsLayoutTest, ReceiptFollowsTheVisibleHeightAndComesToRestInsideItsM
     openCredits();
     const engine::VisibleArea area = engine::display().visibleArea();
     const float receiptHeight = area.height() - 50;
-    struct Expected {
-        const char* name;
-        float centerX, centerY, width, height;
-    };
-    const Expected expected[] = {
+    const testing_support::LayoutRow expected[] = {
         {"backdrop", area.centerX(), area.centerY(), area.width(), area.height()},
         {"version", area.centerX(), area.top + 13, -1, -1}, // as wide and high as its text
         {"receipt", area.centerX(), area.bottom + receiptHeight, 300, receiptHeight},
     };
-    const auto& group = dynamic_cast<engine::Group&>(*engine::scenes().overlay()->view()->child(0));
-    ASSERT_EQ(group.numChildren(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& want = expected[i];
-        SCOPED_TRACE(want.name);
-        const auto& got = group.child(i);
-        EXPECT_EQ(got->myName(), want.name);
-        EXPECT_EQ(got->anchorX(), 0.5f);
-        EXPECT_EQ(got->anchorY(), 0.5f);
-        EXPECT_NEAR(got->x(), want.centerX, 0.01);
-        EXPECT_NEAR(got->y(), want.centerY, 0.01);
-        if (want.width < 0) continue;
-        EXPECT_NEAR(got->width(), want.width, 0.01);
-        EXPECT_NEAR(got->height(), want.height, 0.01);
-    }
+    // Centred on their x and y.
+    const auto anchoredAtCentre = [](const engine::DisplayObject& got, const testing_support::LayoutRow&) {
+        EXPECT_EQ(got.anchorX(), 0.5f);
+        EXPECT_EQ(got.anchorY(), 0.5f);
+    };
+    testing_support::expectLayout(dynamic_cast<engine::Group&>(*engine::scenes().overlay()->view()->child(0)),
+                                  expected, {.alsoCheck = anchoredAtCentre});
     EXPECT_EQ(object("backdrop")->fillColor(), (engine::Color{0, 0, 0, 0.4f}));
     auto version = std::dynamic_pointer_cast<engine::Text>(object("version"));
     ASSERT_NE(version, nullptr);
@@ -137,18 +118,14 @@ TEST_P(CreditsLayoutTest, ReceiptFollowsTheVisibleHeightAndComesToRestInsideItsM
     EXPECT_NEAR(rest.yMax, area.bottom - 25, 0.01);
     EXPECT_LE(version->contentBounds()->yMax, rest.yMin) << "the version line sits in the top margin";
 
-    const std::string file =
-        "credits-" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png";
+    const std::string file = "credits-" + testing_support::windowShapeName(GetParam()) + ".png";
     EXPECT_TRUE(engine::renderer().screenshot(testing_support::outputDir() / file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, CreditsLayoutTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(CreditsTest, OnceShownLogsTheScreenPlaysTheCashDrawerAndSlidesUpLinearly) {
     showMenu();

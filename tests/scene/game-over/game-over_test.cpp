@@ -15,7 +15,8 @@
 #include "scene/play-game-service.hpp"
 #include "scene/sfx.hpp"
 #include "scene/storage-manager.hpp"
-#include "support/game-test.hpp"
+#include "support/layout.hpp"
+#include "support/overlay-test.hpp"
 #include "support/probe-scene.hpp"
 
 #include <map>
@@ -24,7 +25,7 @@
 #include <vector>
 
 using testing_support::findByName;
-using testing_support::GameTest;
+using testing_support::OverlayTest;
 
 namespace {
 
@@ -58,10 +59,10 @@ using testing_support::anySoundChannelActive;
 
 } // namespace
 
-class GameOverTest : public GameTest {
+class GameOverTest : public OverlayTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        OverlayTest::SetUp();
         engine::translation().load("scene/translations.json");
         sfx::init(); // as the menu does before any game
         for (const char* name : {gameName, loading::sceneName, menu::sceneName})
@@ -78,13 +79,7 @@ protected:
         }
         engine::Params params;
         if (score) params.set(gameOver::scoreParam, *score);
-        engine::scenes().showOverlay(gameOver::sceneName, {.isModal = true,
-                                                           .effect = engine::SceneEffect::fade,
-                                                           .time = fadeTime,
-                                                           .params = std::move(params)});
-        step();
-        ASSERT_EQ(engine::scenes().overlayName(), gameOver::sceneName);
-        advance(fadeTime + 20);
+        openOverlay(gameOver::sceneName, fadeTime, std::move(params), fadeTime + 20);
     }
     void close() {
         engine::scenes().hideOverlay();
@@ -123,10 +118,6 @@ struct WindowCase {
     int width, height;
 };
 
-std::string windowName(const ::testing::TestParamInfo<WindowCase>& info) {
-    return std::to_string(info.param.width) + "x" + std::to_string(info.param.height);
-}
-
 class GameOverLayoutTest : public testing_support::PerWindowShape<GameOverTest, WindowCase> {};
 
 TEST_P(GameOverLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
@@ -135,11 +126,8 @@ TEST_P(GameOverLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
     // The window sits at half the visible height, below the area's centre when the area reaches above
     // the content area.
     const float wx = area.centerX(), wy = area.height() / 2;
-    struct Expected {
-        const char* name;
-        float x, y, width, height; // width < 0: as the text
-    };
-    const Expected expected[] = {
+    // A size below zero: as the text.
+    const testing_support::LayoutRow expected[] = {
         {gameOver::backdropName, area.centerX(), area.centerY(), area.width(), area.height()},
         {gameOver::windowName, wx, wy, 300, 250},
         {gameOver::titleName, wx, wy - 105, -1, -1},
@@ -149,21 +137,17 @@ TEST_P(GameOverLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
         {gameOver::restartButtonName, wx - 60, wy + 45, 50, 50},
         {gameOver::exitButtonName, wx + 60, wy + 45, 50, 50},
     };
-    const auto& group = dynamic_cast<engine::Group&>(*engine::scenes().overlay()->view()->child(0));
-    ASSERT_EQ(group.numChildren(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& want = expected[i];
-        SCOPED_TRACE(want.name);
-        const auto& got = group.child(i);
-        ASSERT_EQ(got->myName(), want.name);
-        EXPECT_NEAR(got->x(), want.x, 0.01);
-        EXPECT_NEAR(got->y(), want.y, 0.01);
-        const engine::Bounds bounds = *got->contentBounds();
+    // Placed by x and y, centred there across, and as large as drawn.
+    const auto drawnAt = [](const engine::DisplayObject& got, const testing_support::LayoutRow&) {
+        const engine::Bounds bounds = got.contentBounds().value();
+        return testing_support::Placement{got.x(), got.y(), bounds.width(), bounds.height()};
+    };
+    const auto centred = [](const engine::DisplayObject& got, const testing_support::LayoutRow& want) {
+        const engine::Bounds bounds = got.contentBounds().value();
         EXPECT_NEAR((bounds.xMin + bounds.xMax) / 2, want.x, 0.01) << "centred";
-        if (want.width < 0) continue;
-        EXPECT_NEAR(bounds.width(), want.width, 0.01);
-        EXPECT_NEAR(bounds.height(), want.height, 0.01);
-    }
+    };
+    testing_support::expectLayout(dynamic_cast<engine::Group&>(*engine::scenes().overlay()->view()->child(0)),
+                                  expected, {.measure = drawnAt, .alsoCheck = centred});
     EXPECT_EQ(object(gameOver::backdropName)->fillColor(), (engine::Color{0, 0, 0, 0.4f}));
 
     struct TextCase {
@@ -204,7 +188,7 @@ TEST_P(GameOverLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
 INSTANTIATE_TEST_SUITE_P(Screens, GameOverLayoutTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         windowName);
+                         testing_support::WindowShapeName());
 
 class GameOverScreenshotTest : public GameOverLayoutTest {};
 
@@ -214,20 +198,17 @@ TEST_P(GameOverScreenshotTest, OverTheMenu) {
     engine::scenes().gotoScene(menu::sceneName);
     step();
     advance(1600); // the title's impact has ended
-    engine::scenes().showOverlay(gameOver::sceneName,
-                                 {.isModal = true,
-                                  .effect = engine::SceneEffect::fade,
-                                  .time = fadeTime,
-                                  .params = engine::Params().set(gameOver::scoreParam, 1234)});
-    step();
-    advance(fadeTime + 20);
+    openOverlay(gameOver::sceneName, fadeTime, engine::Params().set(gameOver::scoreParam, 1234),
+                fadeTime + 20);
     ASSERT_EQ(engine::scenes().overlayName(), gameOver::sceneName);
-    EXPECT_TRUE(engine::renderer().screenshot(testing_support::outputDir() /
-                                              ("game-over-" + windowName({GetParam(), 0}) + ".png")));
+    EXPECT_TRUE(engine::renderer().screenshot(
+        testing_support::outputDir() /
+        ("game-over-" + testing_support::windowShapeName(GetParam()) + ".png")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, GameOverScreenshotTest,
-                         ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080}), windowName);
+                         ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080}),
+                         testing_support::WindowShapeName());
 
 TEST_F(GameOverTest, SignedInSubmitsTheScoreThenUnlocksEachScoreAchievementItPasses) {
     struct Case {
@@ -453,9 +434,7 @@ TEST_F(GameOverTest, BannerShowsBeforeItIsShownThenTheSoundPlaysAndTheScreenIsNa
     step();
     engine::scenes().gotoScene(gameName);
     step();
-    engine::scenes().showOverlay(gameOver::sceneName,
-                                 {.isModal = true, .effect = engine::SceneEffect::fade, .time = fadeTime});
-    step();
+    beginOverlay(gameOver::sceneName, fadeTime);
     EXPECT_TRUE(engine::adNetwork().isBannerShown()) << "just before it is shown";
     EXPECT_FALSE(anySoundChannelActive());
     const auto screen = engine::Record{{"type", "screen"}, {"name", "Game Over"}};
@@ -475,9 +454,7 @@ TEST_F(GameOverTest, WithSoundAndAnalyticsOffTheSoundIsAskedForBeforeTheScreenNa
     gameConfig().settings["enableGoogleAnalytics"] = false;
     engine::scenes().gotoScene(gameName);
     step();
-    engine::scenes().showOverlay(gameOver::sceneName,
-                                 {.isModal = true, .effect = engine::SceneEffect::fade, .time = fadeTime});
-    step();
+    beginOverlay(gameOver::sceneName, fadeTime);
     const std::size_t from = mark();
     advance(fadeTime + 20);
     EXPECT_EQ(std::vector<std::string>(consoleLines().begin() + static_cast<std::ptrdiff_t>(from),

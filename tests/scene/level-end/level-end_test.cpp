@@ -12,9 +12,12 @@
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
 #include "scene/sfx.hpp"
-#include "support/game-test.hpp"
+#include "support/layout.hpp"
+#include "support/overlay-test.hpp"
 #include "support/probe-scene.hpp"
 #include "support/screenshot.hpp"
+
+#include <gmock/gmock.h>
 
 #include <algorithm>
 #include <cmath>
@@ -25,7 +28,7 @@
 
 using levelEnd::LevelProgress;
 using testing_support::findByName;
-using testing_support::GameTest;
+using testing_support::OverlayTest;
 
 namespace {
 
@@ -62,10 +65,10 @@ LevelProgress failed(int level, const char* time = "00:41") {
 
 } // namespace
 
-class LevelEndTest : public GameTest {
+class LevelEndTest : public OverlayTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        OverlayTest::SetUp();
         engine::translation().load("scene/translations.json");
         for (const char* name : {gameName, loading::sceneName, menu::sceneName})
             testing_support::registerProbe(name, probes[name]);
@@ -81,12 +84,7 @@ protected:
             engine::scenes().gotoScene(beneath);
             step();
         }
-        engine::OverlayOptions options{.isModal = true, .effect = engine::SceneEffect::fade, .time = 200};
-        options.params.set(levelEnd::levelProgressParam, progress);
-        engine::scenes().showOverlay(levelEnd::sceneName, std::move(options));
-        step();
-        ASSERT_EQ(engine::scenes().overlayName(), levelEnd::sceneName);
-        advance(200);
+        openOverlay(levelEnd::sceneName, 200, engine::Params().set(levelEnd::levelProgressParam, progress));
     }
     std::shared_ptr<engine::DisplayObject> object(const char* name) {
         return testing_support::overlayObject(name);
@@ -390,12 +388,8 @@ TEST_F(LevelEndTest, WithSoundAndAnalyticsOffTheRevealAndTheButtonsWorkAlike) {
 TEST_F(LevelEndTest, BuildingWithoutTheRecordIsAProgrammingError) {
     levelEnd::LevelEndScene scene;
     engine::SceneEvent event;
-    try {
-        scene.create(event);
-        FAIL() << "no exception";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No params available");
-    }
+    EXPECT_THAT([&] { scene.create(event); },
+                testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("No params available")));
 }
 
 struct WindowCase {
@@ -426,7 +420,7 @@ TEST_P(LevelEndPaperTest, ReceiptLinesAreWrittenOnClearPaper) {
         const auto file =
             testing_support::outputDir() /
             ("level-end-receipt-paper-" + std::string(c.language) + "-" + std::to_string(c.progress.level) +
-             "-" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png");
+             "-" + testing_support::windowShapeName(GetParam()) + ".png");
         ASSERT_TRUE(engine::renderer().screenshot(file));
         const testing_support::Screenshot shot(file);
         ASSERT_TRUE(shot.loaded());
@@ -450,16 +444,13 @@ TEST_P(LevelEndPaperTest, ReceiptLinesAreWrittenOnClearPaper) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, LevelEndPaperTest,
                          ::testing::Values(WindowCase{480, 320}, WindowCase{1440, 960}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 class LevelEndLayoutTest : public testing_support::PerWindowShape<LevelEndTest, WindowCase> {};
 
 TEST_P(LevelEndLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
     menu::registerScene(nullptr);
-    const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+    const std::string size = testing_support::windowShapeName(GetParam());
     struct Shot {
         const char* name;
         LevelProgress progress;
@@ -475,11 +466,7 @@ TEST_P(LevelEndLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
         const engine::VisibleArea area = engine::display().visibleArea();
         const float wx = area.centerX(), wy = area.height() / 2 - 10;
         const float sy = wy - 30, ry = wy + 55;
-        struct Expected {
-            const char* name;
-            float x, y, width, height;
-        };
-        const Expected expected[] = {
+        const testing_support::LayoutRow expected[] = {
             {"backdrop", area.centerX(), area.centerY(), area.width(), area.height()},
             {"window", wx, wy, 300, 300},
             {"title", wx, wy - 125, -1, -1},
@@ -499,18 +486,13 @@ TEST_P(LevelEndLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
         std::vector<std::string> order;
         for (std::size_t i = 0; i < group.numChildren(); ++i)
             order.push_back(group.child(i)->myName());
-        for (const Expected& want : expected) {
-            SCOPED_TRACE(want.name);
-            auto got = object(want.name);
-            EXPECT_NEAR(got->x(), want.x, 0.01);
-            EXPECT_NEAR(got->y(), want.y, 0.01);
-            if (want.width < 0) continue;
-            EXPECT_NEAR(got->width(), want.width, 0.01);
-            EXPECT_NEAR(got->height(), want.height, 0.01);
-            if (auto image = std::dynamic_pointer_cast<engine::Image>(got)) {
+        const auto pictureLoaded = [](const engine::DisplayObject& got, const testing_support::LayoutRow&) {
+            if (const auto* image = dynamic_cast<const engine::Image*>(&got)) {
                 EXPECT_TRUE(image->loaded()) << image->path();
             }
-        }
+        };
+        testing_support::expectLayoutByName(expected, testing_support::overlayObject,
+                                            {.alsoCheck = pictureLoaded});
         // Bottom to top: the stars above their background, the lines above the receipt.
         const std::vector<std::string> wantOrder{"backdrop",   "window",     "title",      "starBackground",
                                                  "leftStar",   "middleStar", "rightStar",  "receipt",
@@ -555,10 +537,7 @@ TEST_P(LevelEndLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
 INSTANTIATE_TEST_SUITE_P(Screens, LevelEndLayoutTest,
                          ::testing::Values(WindowCase{480, 320}, WindowCase{1440, 960},
                                            WindowCase{1920, 1080}, WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 // The resource tree with the completion sound swapped for a much shorter one, so that the length of
 // what plays tells the two result sounds apart.
@@ -610,10 +589,8 @@ TEST_F(LevelEndSoundTest, OnceShownLogsTheScreenNameAndPlaysTheResultsSound) {
         levelSelectConfig().currentLevel = c.progress.level;
         engine::scenes().gotoScene(gameName);
         step();
-        engine::OverlayOptions options{.isModal = true, .effect = engine::SceneEffect::fade, .time = 200};
-        options.params.set(levelEnd::levelProgressParam, c.progress);
-        engine::scenes().showOverlay(levelEnd::sceneName, std::move(options));
-        step();
+        beginOverlay(levelEnd::sceneName, 200,
+                     engine::Params().set(levelEnd::levelProgressParam, c.progress));
         advance(180);
         EXPECT_TRUE(activeSoundChannels().empty()) << "nothing before the fade ends";
         EXPECT_EQ(screenNamesLogged("Level End"), namesBefore);

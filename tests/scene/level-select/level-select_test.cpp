@@ -426,8 +426,8 @@ class LevelSelectScreenshotTest : public testing_support::PerWindowShape<LevelSe
 protected:
     void shoot(const std::string& what) {
         const auto file =
-            testing_support::outputDir() / ("level-select-" + what + "-" + std::to_string(GetParam().width) +
-                                            "x" + std::to_string(GetParam().height) + ".png");
+            testing_support::outputDir() /
+            ("level-select-" + what + "-" + testing_support::windowShapeName(GetParam()) + ".png");
         EXPECT_TRUE(engine::renderer().screenshot(file));
     }
 };
@@ -452,7 +452,5 @@ TEST_P(LevelSelectScreenshotTest, FirstRunAndWithStars) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LevelSelectScreenshotTest,
-                         ::testing::Values(ShotCase{1440, 960}, ShotCase{1920, 1080}), [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         ::testing::Values(ShotCase{1440, 960}, ShotCase{1920, 1080}),
+                         testing_support::WindowShapeName());

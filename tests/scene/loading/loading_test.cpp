@@ -88,18 +88,15 @@ TEST_P(LoadingLayoutTest, ShowsItsPictureAtTheCentreOfTheVisibleArea) {
     EXPECT_NEAR(bounds.xMax, area.centerX() + 200, 0.01);
     EXPECT_NEAR(bounds.yMin, area.centerY() - 40, 0.01);
     EXPECT_NEAR(bounds.yMax, area.centerY() + 40, 0.01);
-    const auto file = testing_support::outputDir() / ("loading-" + std::to_string(GetParam().width) + "x" +
-                                                      std::to_string(GetParam().height) + ".png");
+    const auto file =
+        testing_support::outputDir() / ("loading-" + testing_support::windowShapeName(GetParam()) + ".png");
     EXPECT_TRUE(engine::renderer().screenshot(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, LoadingLayoutTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(LoadingTest, HalfASecondAfterShowingItReplacesTheOldPlayScreenWithAQuarterSecondFade) {
     engine::scenes().gotoScene(gameName);

@@ -12,6 +12,7 @@
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
 #include "support/game-test.hpp"
+#include "support/layout.hpp"
 #include "support/probe-scene.hpp"
 
 #include <gmock/gmock.h>
@@ -96,11 +97,8 @@ class MenuLayoutTest : public testing_support::PerWindowShape<MenuTest, WindowCa
 TEST_P(MenuLayoutTest, PlacesEveryObjectByTheVisibleAreaInStackingOrder) {
     showMenu();
     const engine::VisibleArea area = engine::display().visibleArea();
-    struct Expected {
-        const char* name;
-        float centerX, centerY, width, height;
-    };
-    const Expected expected[] = {
+    // Centres.
+    const testing_support::LayoutRow expected[] = {
         {"background", area.centerX(), area.centerY(), area.width(), area.height()},
         {"dimming", area.centerX(), area.centerY(), area.width(), area.height()},
         {"title", area.centerX(), area.top + 60, 500, 60},
@@ -109,21 +107,9 @@ TEST_P(MenuLayoutTest, PlacesEveryObjectByTheVisibleAreaInStackingOrder) {
         {"settingsButton", area.centerX() - 130, area.centerY(), 50, 50},
         {"infoButton", area.centerX() + 130, area.centerY(), 50, 50},
     };
-    const auto& group = dynamic_cast<engine::Group&>(*menuScene().view()->child(0));
-    ASSERT_EQ(group.numChildren(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& want = expected[i];
-        SCOPED_TRACE(want.name);
-        const auto& got = group.child(i);
-        EXPECT_EQ(got->myName(), want.name);
-        // Measured without scales and rotation: the title's impact and the play button's breath run.
-        const float centerX = got->x() + (0.5f - got->anchorX()) * got->width();
-        const float centerY = got->y() + (0.5f - got->anchorY()) * got->height();
-        EXPECT_NEAR(centerX, want.centerX, 0.01);
-        EXPECT_NEAR(centerY, want.centerY, 0.01);
-        EXPECT_NEAR(got->width(), want.width, 0.01);
-        EXPECT_NEAR(got->height(), want.height, 0.01);
-    }
+    // Measured without scales and rotation: the title's impact and the play button's breath run.
+    testing_support::expectLayout(dynamic_cast<engine::Group&>(*menuScene().view()->child(0)), expected,
+                                  {.measure = testing_support::unscaledBox});
     EXPECT_EQ(object("dimming")->fillColor(), (engine::Color{0, 0, 0, 0.2f}));
     EXPECT_EQ(object("background")->anchorX(), 0);
     EXPECT_EQ(object("background")->anchorY(), 0);
@@ -132,10 +118,7 @@ TEST_P(MenuLayoutTest, PlacesEveryObjectByTheVisibleAreaInStackingOrder) {
 INSTANTIATE_TEST_SUITE_P(Screens, MenuLayoutTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(MenuTest, TitleIsNarrowerOnlyWithTheTabletLayout) {
     struct Case {

@@ -11,13 +11,14 @@
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
 #include "scene/storage-manager.hpp"
-#include "support/game-test.hpp"
+#include "support/layout.hpp"
+#include "support/overlay-test.hpp"
 #include "support/probe-scene.hpp"
 
 #include <algorithm>
 
 using testing_support::findByName;
-using testing_support::GameTest;
+using testing_support::OverlayTest;
 
 namespace {
 
@@ -30,10 +31,10 @@ using testing_support::anySoundChannelActive;
 
 } // namespace
 
-class ModeSelectTest : public GameTest {
+class ModeSelectTest : public OverlayTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        OverlayTest::SetUp();
         engine::translation().load("scene/translations.json");
         for (const char* name : {levelSelectName, loading::sceneName})
             testing_support::registerProbe(name, probes[name]);
@@ -48,9 +49,7 @@ protected:
         advance(menuTime);
         auto play = findByName(*engine::scenes().currentScene()->view(), "playButton");
         tap(play->x(), play->y());
-        step();
-        ASSERT_EQ(engine::scenes().overlayName(), modeSelect::sceneName);
-        advance(200);
+        waitOutFade(modeSelect::sceneName, 200);
     }
     std::shared_ptr<engine::DisplayObject> object(const char* name) {
         return testing_support::overlayObject(name);
@@ -82,32 +81,15 @@ TEST_P(ModeSelectLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
     // The window sits at half the visible area's height, which differs from its centre when the area
     // reaches above the content area.
     const float windowX = area.centerX(), windowY = area.height() / 2;
-    struct Expected {
-        const char* name;
-        float x, y, width, height;
-    };
-    const Expected expected[] = {
+    const testing_support::LayoutRow expected[] = {
         {"backdrop", area.centerX(), area.centerY(), area.width(), area.height()},
         {"window", windowX, windowY, 200, 200},
         {"title", windowX, windowY - 85, -1, -1},
         {"levelButton", windowX, windowY - 20, 120, 40},
         {"endlessButton", windowX, windowY + 40, 120, 40},
     };
-    const auto& group = dynamic_cast<engine::Group&>(*engine::scenes().overlay()->view()->child(0));
-    ASSERT_EQ(group.numChildren(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& want = expected[i];
-        SCOPED_TRACE(want.name);
-        const auto& got = group.child(i);
-        ASSERT_EQ(got->myName(), want.name);
-        const auto group = std::dynamic_pointer_cast<engine::Group>(got);
-        const auto bounds = group ? *group->childrenBounds() : *got->contentBounds();
-        EXPECT_NEAR((bounds.xMin + bounds.xMax) / 2, want.x, 0.01);
-        EXPECT_NEAR((bounds.yMin + bounds.yMax) / 2, want.y, 0.01);
-        if (want.width < 0) continue;
-        EXPECT_NEAR(bounds.width(), want.width, 0.01);
-        EXPECT_NEAR(bounds.height(), want.height, 0.01);
-    }
+    testing_support::expectLayout(dynamic_cast<engine::Group&>(*engine::scenes().overlay()->view()->child(0)),
+                                  expected, {.measure = testing_support::drawnBounds});
     EXPECT_EQ(object("backdrop")->fillColor(), (engine::Color{0, 0, 0, 0.4f}));
     auto window = std::dynamic_pointer_cast<engine::Image>(object("window"));
     EXPECT_EQ(window->path(), "scene/menu/img/window_empty_wide_with_banner.png");
@@ -125,18 +107,15 @@ TEST_P(ModeSelectLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
     EXPECT_EQ(label("levelButton"), "Level Mode");
     EXPECT_EQ(label("endlessButton"), "Endless Mode");
 
-    const auto file = testing_support::outputDir() / ("mode-select-" + std::to_string(GetParam().width) +
-                                                      "x" + std::to_string(GetParam().height) + ".png");
+    const auto file = testing_support::outputDir() /
+                      ("mode-select-" + testing_support::windowShapeName(GetParam()) + ".png");
     EXPECT_TRUE(engine::renderer().screenshot(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ModeSelectLayoutTest,
                          ::testing::Values(WindowCase{480, 320}, WindowCase{1440, 960},
                                            WindowCase{1920, 1080}, WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(ModeSelectTest, TapOutsideTheButtonsClosesWithAFadeAndTheMenuPlaysOn) {
     engine::adNetwork().init(validAdKey, false, {});

@@ -12,7 +12,8 @@
 #include "scene/loading/loading.hpp"
 #include "scene/menu/menu.hpp"
 #include "scene/sfx.hpp"
-#include "support/game-test.hpp"
+#include "support/layout.hpp"
+#include "support/overlay-test.hpp"
 #include "support/probe-scene.hpp"
 
 #include <algorithm>
@@ -20,7 +21,7 @@
 
 using testing_support::centreOf;
 using testing_support::findByName;
-using testing_support::GameTest;
+using testing_support::OverlayTest;
 
 namespace {
 
@@ -87,10 +88,10 @@ using testing_support::anySoundChannelActive;
 
 } // namespace
 
-class PauseTest : public GameTest {
+class PauseTest : public OverlayTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        OverlayTest::SetUp();
         engine::translation().load("scene/translations.json");
         engine::adNetwork().init(validAdKey, false, {});
         engine::scenes().registerScene(gameSceneName, [this] {
@@ -117,9 +118,7 @@ protected:
         auto* game = dynamic_cast<ProbeGame*>(engine::scenes().currentScene());
         ASSERT_NE(game, nullptr);
         game->pauseGame();
-        step();
-        ASSERT_EQ(engine::scenes().overlayName(), pauseScreen::sceneName);
-        advance(200);
+        waitOutFade(pauseScreen::sceneName, 200);
     }
     std::shared_ptr<engine::DisplayObject> object(const char* name) {
         return testing_support::overlayObject(name);
@@ -165,11 +164,7 @@ TEST_P(PauseLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
     const engine::VisibleArea area = engine::display().visibleArea();
     // Half the visible area's height differs from its centre when the area reaches above the content.
     const float wx = area.centerX(), wy = area.height() / 2;
-    struct Expected {
-        const char* name;
-        float x, y, width, height; // width < 0: not checked
-    };
-    const Expected expected[] = {
+    const testing_support::LayoutRow expected[] = {
         {pauseScreen::backdropName, area.centerX(), area.centerY(), area.width(), area.height()},
         {pauseScreen::windowName, wx, wy, 200, 300},
         {pauseScreen::titleName, wx, wy - 125, -1, -1},
@@ -183,21 +178,8 @@ TEST_P(PauseLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
     };
     const auto& view = *engine::scenes().overlay()->view();
     ASSERT_EQ(view.numChildren(), 1u) << "one group in the overlay's view";
-    const auto& group = dynamic_cast<engine::Group&>(*view.child(0));
-    ASSERT_EQ(group.numChildren(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& want = expected[i];
-        SCOPED_TRACE(want.name);
-        const auto& got = group.child(i);
-        ASSERT_EQ(got->myName(), want.name);
-        const auto asGroup = std::dynamic_pointer_cast<engine::Group>(got);
-        const auto bounds = asGroup ? *asGroup->childrenBounds() : *got->contentBounds();
-        EXPECT_NEAR((bounds.xMin + bounds.xMax) / 2, want.x, 0.01);
-        EXPECT_NEAR((bounds.yMin + bounds.yMax) / 2, want.y, 0.01);
-        if (want.width < 0) continue;
-        EXPECT_NEAR(bounds.width(), want.width, 0.01);
-        EXPECT_NEAR(bounds.height(), want.height, 0.01);
-    }
+    testing_support::expectLayout(dynamic_cast<engine::Group&>(*view.child(0)), expected,
+                                  {.measure = testing_support::drawnBounds});
     EXPECT_EQ(object(pauseScreen::backdropName)->fillColor(), (engine::Color{0, 0, 0, 0.4f}));
     auto window = std::dynamic_pointer_cast<engine::Image>(object(pauseScreen::windowName));
     EXPECT_EQ(window->path(), "scene/menu/img/window_empty.png");
@@ -217,18 +199,15 @@ TEST_P(PauseLayoutTest, PlacesItsObjectsByTheVisibleAreaInStackingOrder) {
         EXPECT_EQ(std::dynamic_pointer_cast<engine::Text>(label)->text(), text);
     }
 
-    const auto file = testing_support::outputDir() / ("pause-" + std::to_string(GetParam().width) + "x" +
-                                                      std::to_string(GetParam().height) + ".png");
+    const auto file =
+        testing_support::outputDir() / ("pause-" + testing_support::windowShapeName(GetParam()) + ".png");
     EXPECT_TRUE(engine::renderer().screenshot(file));
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, PauseLayoutTest,
                          ::testing::Values(WindowCase{480, 320}, WindowCase{1440, 960},
                                            WindowCase{1920, 1080}, WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(PauseTest, BannerAndScreenNameComeOnceTheFadeHasEnded) {
     engine::scenes().gotoScene(menu::sceneName);

@@ -14,7 +14,8 @@
 #include "scene/button-factory.hpp"
 #include "scene/menu/menu.hpp"
 #include "scene/play-game-service.hpp"
-#include "support/game-test.hpp"
+#include "support/layout.hpp"
+#include "support/overlay-test.hpp"
 #include "support/probe-scene.hpp"
 
 #include <algorithm>
@@ -22,7 +23,7 @@
 #include <vector>
 
 using testing_support::findByName;
-using testing_support::GameTest;
+using testing_support::OverlayTest;
 
 namespace {
 
@@ -47,12 +48,12 @@ std::vector<engine::Record> sentEvents() {
 
 } // namespace
 
-class SettingsTest : public GameTest {
+class SettingsTest : public OverlayTest {
 protected:
     void adjust(engine::RuntimeOptions& options) override { options.appVersion = appVersion; }
 
     void SetUp() override {
-        GameTest::SetUp();
+        OverlayTest::SetUp();
         engine::translation().load("scene/translations.json");
         // Mail and web pages are recorded, never handed to a real browser.
         engine::device().recordLaunches();
@@ -61,14 +62,8 @@ protected:
 
     // Opens the overlay as the menu does and lets its fade end: it has been shown and takes input.
     void openSettings(engine::Params params = {}) {
-        engine::scenes().showOverlay(settings::sceneName, {.isModal = true,
-                                                           .effect = engine::SceneEffect::fade,
-                                                           .time = fadeTime,
-                                                           .params = std::move(params)});
-        step();
-        ASSERT_EQ(engine::scenes().overlayName(), settings::sceneName);
         // A frame more than the fade: the fade ends at the first frame boundary at or past its time.
-        advance(fadeTime + 20);
+        openOverlay(settings::sceneName, fadeTime, std::move(params), fadeTime + 20);
     }
     // The menu, then the settings through its settings button, with the menu's own mute callback.
     void openFromMenu() {
@@ -78,9 +73,7 @@ protected:
         auto button = findByName(*engine::scenes().currentScene()->view(), "settingsButton");
         ASSERT_NE(button, nullptr);
         tap(button->x(), button->y());
-        step();
-        ASSERT_EQ(engine::scenes().overlayName(), settings::sceneName);
-        advance(fadeTime + 20);
+        waitOutFade(settings::sceneName, fadeTime + 20);
     }
     bool isOpen() { return engine::scenes().overlayName() == settings::sceneName; }
     // Lets a closing fade end.
@@ -132,11 +125,8 @@ TEST_P(SettingsLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
     const engine::VisibleArea area = engine::display().visibleArea();
     // The window sits at half the visible height, which on a 4:3 screen lies below the area's centre.
     const float wx = area.centerX(), wy = area.height() / 2;
-    struct Expected {
-        const char* name;
-        float centerX, centerY, width, height; // width or height < 0: as the text
-    };
-    const Expected expected[] = {
+    // Centres; a size below zero: as the text.
+    const testing_support::LayoutRow expected[] = {
         {settings::backdropName, area.centerX(), area.centerY(), area.width(), area.height()},
         {settings::windowName, wx, wy, 400, 300},
         {settings::titleName, wx, wy - 127, -1, -1},
@@ -157,27 +147,18 @@ TEST_P(SettingsLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
         {settings::achievementsDisabledButtonName, wx + 90, wy + 60, 50, 50},
         {settings::policyLinkName, wx, wy + 95, -1, -1},
     };
-    const auto& group = dynamic_cast<engine::Group&>(*engine::scenes().overlay()->view()->child(0));
-    ASSERT_EQ(group.numChildren(), std::size(expected));
-    for (std::size_t i = 0; i < std::size(expected); ++i) {
-        const Expected& want = expected[i];
-        SCOPED_TRACE(want.name);
-        const auto& got = group.child(i);
-        EXPECT_EQ(got->myName(), want.name);
+    const auto inItsBox = [](const engine::DisplayObject& got, const testing_support::LayoutRow& want) {
         // A label's text sits at the top of its 200 x 20 box: its centre is the box's, not the glyphs'.
-        const bool isText = dynamic_cast<const engine::Text*>(got.get()) != nullptr;
-        const float boxWidth = want.width < 0 ? got->width() : want.width;
-        const float boxHeight = want.height < 0 ? got->height() : want.height;
-        EXPECT_NEAR(got->x() + (0.5f - got->anchorX()) * boxWidth, want.centerX, 0.01);
-        EXPECT_NEAR(got->y() + (0.5f - got->anchorY()) * boxHeight, want.centerY, 0.01);
-        const engine::Bounds bounds = *got->contentBounds();
-        if (want.width >= 0) {
-            EXPECT_NEAR(bounds.width(), want.width, 0.01);
-        }
-        if (want.height >= 0 && !isText) {
-            EXPECT_NEAR(bounds.height(), want.height, 0.01);
-        }
-    }
+        const bool isText = dynamic_cast<const engine::Text*>(&got) != nullptr;
+        const float boxWidth = want.width < 0 ? got.width() : want.width;
+        const float boxHeight = want.height < 0 ? got.height() : want.height;
+        const engine::Bounds bounds = got.contentBounds().value();
+        return testing_support::Placement{got.x() + (0.5f - got.anchorX()) * boxWidth,
+                                          got.y() + (0.5f - got.anchorY()) * boxHeight, bounds.width(),
+                                          isText ? std::nullopt : std::optional(bounds.height())};
+    };
+    testing_support::expectLayout(dynamic_cast<engine::Group&>(*engine::scenes().overlay()->view()->child(0)),
+                                  expected, {.measure = inItsBox});
     EXPECT_EQ(object(settings::backdropName)->fillColor(), (engine::Color{0, 0, 0, 0.4f}));
 
     struct TextCase {
@@ -231,17 +212,14 @@ TEST_P(SettingsLayoutTest, PlacesEveryElementAroundTheWindowInStackingOrder) {
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsLayoutTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 class SettingsScreenshotTest : public SettingsLayoutTest {};
 
 // For a person to look at: the settings over the menu, signed out and signed in.
 TEST_P(SettingsScreenshotTest, OverTheMenu) {
     openFromMenu();
-    const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+    const std::string size = testing_support::windowShapeName(GetParam());
     EXPECT_TRUE(engine::renderer().screenshot(testing_support::outputDir() / ("settings-" + size + ".png")));
     tapObject(settings::signInButtonName);
     step(3);
@@ -252,10 +230,7 @@ TEST_P(SettingsScreenshotTest, OverTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, SettingsScreenshotTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_F(SettingsTest, CheckboxPressGoesByTheStoredSettingLogsThenStores) {
     struct Box {
@@ -426,9 +401,7 @@ TEST_F(SettingsTest, MailButtonAddressesTheFeedbackAndLogsOnlyWhileAnalyticsIsOn
 
 TEST_F(SettingsTest, OnceShownLogsTheScreenAndSetsTheCheckboxesAgain) {
     setSetting("enableGoogleAnalytics", false);
-    engine::scenes().showOverlay(settings::sceneName,
-                                 {.isModal = true, .effect = engine::SceneEffect::fade, .time = fadeTime});
-    step();
+    beginOverlay(settings::sceneName, fadeTime);
     ASSERT_TRUE(checkboxOn(settings::tutorialCheckboxName));
     const std::size_t from = mark();
     setSetting("firstTimeUseTutorial", false);

@@ -13,7 +13,8 @@
 #include "scene/menu/menu.hpp"
 #include "scene/storage-manager.hpp"
 #include "scene/translations.hpp"
-#include "support/game-test.hpp"
+#include "support/layout.hpp"
+#include "support/overlay-test.hpp"
 #include "support/probe-scene.hpp"
 
 #include <nlohmann/json.hpp>
@@ -26,7 +27,7 @@
 #include <string>
 
 using testing_support::findByName;
-using testing_support::GameTest;
+using testing_support::OverlayTest;
 
 namespace {
 
@@ -40,10 +41,10 @@ using testing_support::ProbeRecord;
 
 } // namespace
 
-class TutorialTest : public GameTest {
+class TutorialTest : public OverlayTest {
 protected:
     void SetUp() override {
-        GameTest::SetUp();
+        OverlayTest::SetUp();
         engine::translation().load("scene/translations.json");
         for (const char* name : {gameName, loadingName})
             testing_support::registerProbe(name, probes[name]);
@@ -57,12 +58,7 @@ protected:
         openOverlay(std::move(params));
     }
     void openOverlay(engine::Params params = {}) {
-        engine::scenes().showOverlay(
-            tutorial::sceneName,
-            {.isModal = true, .effect = engine::SceneEffect::fade, .time = 200, .params = std::move(params)});
-        step();
-        ASSERT_EQ(engine::scenes().overlayName(), tutorial::sceneName);
-        advance(200);
+        OverlayTest::openOverlay(tutorial::sceneName, 200, std::move(params));
     }
     engine::Params levelParams(int number) {
         return engine::Params().set(tutorial::tutorialsToShowParam, &*level(number).tutorial);
@@ -289,9 +285,7 @@ TEST_F(TutorialTest, HintBlinksWithNineHundredMillisecondFadesEverySecondUntilTh
                               {2450, 0.5f}, {2900, 1},    {2990, 1}, {3450, 0.5f}};
     engine::scenes().gotoScene(gameName);
     step();
-    engine::scenes().showOverlay(tutorial::sceneName,
-                                 {.isModal = true, .effect = engine::SceneEffect::fade, .time = 200});
-    step();
+    beginOverlay(tutorial::sceneName, 200);
     const double builtAt = engine::runtime().now();
     auto hint = object("hint");
     for (const Sample& s : samples) {
@@ -316,9 +310,7 @@ TEST_F(TutorialTest, OnceShownLogsTheScreenName) {
     };
     engine::scenes().gotoScene(gameName);
     step();
-    engine::scenes().showOverlay(tutorial::sceneName,
-                                 {.isModal = true, .effect = engine::SceneEffect::fade, .time = 200});
-    step();
+    beginOverlay(tutorial::sceneName, 200);
     advance(150);
     EXPECT_EQ(logged(), 0);
     advance(60);
@@ -378,11 +370,7 @@ TEST_P(TutorialLayoutTest, PlacesItsLayersByTheVisibleArea) {
         const auto& group = dynamic_cast<const engine::Group&>(*view.child(layer));
         EXPECT_NE(findByName(group, name), nullptr);
     }
-    struct Expected {
-        const char* name;
-        float x, y, width, height; // width < 0: not checked
-    };
-    const Expected expected[] = {
+    const testing_support::LayoutRow expected[] = {
         {"backdrop", area.centerX(), area.centerY(), area.width(), area.height()},
         {"bar", area.centerX(), area.bottom, area.width(), 60},
         {"page1", area.centerX(), area.top + 110, 200, 200},
@@ -393,15 +381,7 @@ TEST_P(TutorialLayoutTest, PlacesItsLayersByTheVisibleArea) {
         {"pageText", area.centerX(), area.bottom - 70, -1, -1},
         {"hint", area.centerX(), area.bottom - 15, -1, -1},
     };
-    for (const Expected& want : expected) {
-        SCOPED_TRACE(want.name);
-        auto got = object(want.name);
-        EXPECT_NEAR(got->x(), want.x, 0.01);
-        EXPECT_NEAR(got->y(), want.y, 0.01);
-        if (want.width < 0) continue;
-        EXPECT_NEAR(got->width(), want.width, 0.01);
-        EXPECT_NEAR(got->height(), want.height, 0.01);
-    }
+    testing_support::expectLayoutByName(expected, testing_support::overlayObject);
     EXPECT_EQ(object("backdrop")->fillColor(), (engine::Color{0, 0, 0, 0.9f}));
     EXPECT_EQ(object("bar")->fillColor(), (engine::Color{0, 0, 0, 1}));
     for (int page = 1; page <= 5; ++page) {
@@ -423,10 +403,7 @@ TEST_P(TutorialLayoutTest, PlacesItsLayersByTheVisibleArea) {
 INSTANTIATE_TEST_SUITE_P(Screens, TutorialLayoutTest,
                          ::testing::Values(WindowCase{480, 320}, WindowCase{1920, 1080},
                                            WindowCase{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 class TutorialScreenshotTest : public TutorialLayoutTest {};
 
@@ -436,7 +413,7 @@ TEST_P(TutorialScreenshotTest, FirstAndBarcodePagesOverTheMenu) {
     step();
     advance(1600);
     openOverlay();
-    const std::string size = std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height);
+    const std::string size = testing_support::windowShapeName(GetParam());
     EXPECT_TRUE(
         engine::renderer().screenshot(testing_support::outputDir() / ("tutorial-page1-" + size + ".png")));
     for (int touch = 0; touch < 3; ++touch)
@@ -448,7 +425,4 @@ TEST_P(TutorialScreenshotTest, FirstAndBarcodePagesOverTheMenu) {
 
 INSTANTIATE_TEST_SUITE_P(Screens, TutorialScreenshotTest,
                          ::testing::Values(WindowCase{1440, 960}, WindowCase{1920, 1080}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());

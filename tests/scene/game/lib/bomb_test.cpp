@@ -10,6 +10,8 @@
 #include "scene/sfx.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
@@ -118,30 +120,19 @@ TEST_F(BombTest, MissingRequiredValuesAreRefusedWithTheirTexts) {
         {"no y", {.x = 1, .frenzyCallback = callback}, "No bomb position (x, y) listed"},
         {"no frenzy callback", {.x = 1, .y = 1}, "No frenzyCallback function listed"},
     };
+    using testing::StrEq;
+    using testing::ThrowsMessage;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            Bomb::create(c.params);
-            ADD_FAILURE() << "no error";
-        } catch (const std::invalid_argument& error) {
-            EXPECT_STREQ(error.what(), c.error);
-        }
+        EXPECT_THAT([&] { Bomb::create(c.params); }, ThrowsMessage<std::invalid_argument>(StrEq(c.error)));
     }
 
     auto bomb = make();
-    try {
-        bomb->startBombTimer({});
-        ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No explosionCallback function listed");
-    }
+    EXPECT_THAT([&] { bomb->startBombTimer({}); },
+                ThrowsMessage<std::invalid_argument>(StrEq("No explosionCallback function listed")));
     EXPECT_FALSE(bomb->fuseTimer().valid());
-    try {
-        bomb->startMovement({});
-        ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No callback function listed");
-    }
+    EXPECT_THAT([&] { bomb->startMovement({}); },
+                ThrowsMessage<std::invalid_argument>(StrEq("No callback function listed")));
 }
 
 // The bomb picture is 42 x 48: never enlarged, shrunk with its aspect kept.

@@ -5,6 +5,8 @@
 #include "engine/renderer.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <stdexcept>
 #include <string>
@@ -69,21 +71,15 @@ TEST_F(BonusBoxTest, PictureShowsAtExactlyItsBoxCentredOnTheBox) {
 }
 
 TEST_F(BonusBoxTest, MissingPositionAndMissingMovementCallbackAreRefused) {
+    using testing::StrEq;
+    using testing::ThrowsMessage;
     for (const auto& params : {BonusBoxParams{.y = 1}, BonusBoxParams{.x = 1}}) {
-        try {
-            BonusBox::create(params);
-            ADD_FAILURE() << "no error";
-        } catch (const std::invalid_argument& error) {
-            EXPECT_STREQ(error.what(), "No bonus box position (x, y) listed");
-        }
+        EXPECT_THAT([&] { BonusBox::create(params); },
+                    ThrowsMessage<std::invalid_argument>(StrEq("No bonus box position (x, y) listed")));
     }
     auto box = make();
-    try {
-        box->startMovement({});
-        ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No callback function listed");
-    }
+    EXPECT_THAT([&] { box->startMovement({}); },
+                ThrowsMessage<std::invalid_argument>(StrEq("No callback function listed")));
 }
 
 TEST_F(BonusBoxTest, MovementTimerRunsAtItsIntervalHoldsOnStopAndEndsWithTheBox) {

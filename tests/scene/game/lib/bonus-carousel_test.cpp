@@ -9,6 +9,7 @@
 #include "engine/transition.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -317,18 +318,12 @@ TEST_F(BonusCarouselTest, EachCarouselShufflesTheOrderTheLastOneLeft) {
 }
 
 TEST_F(BonusCarouselTest, RefusesMissingCallbackAndMissingList) {
-    try {
-        BonusCarousel::create({.imageWidth = width});
-        ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No bonus carousel params available");
-    }
-    try {
-        shuffleTable(nullptr);
-        ADD_FAILURE() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "shuffleTable() expected a table, got nil");
-    }
+    using testing::StrEq;
+    using testing::ThrowsMessage;
+    EXPECT_THAT([] { BonusCarousel::create({.imageWidth = width}); },
+                ThrowsMessage<std::invalid_argument>(StrEq("No bonus carousel params available")));
+    EXPECT_THAT([] { shuffleTable(nullptr); },
+                ThrowsMessage<std::invalid_argument>(StrEq("shuffleTable() expected a table, got nil")));
 }
 
 TEST_F(BonusCarouselTest, TapBeforeStartDoesNothing) {

@@ -6,6 +6,7 @@
 #include "engine/utility-kit.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -151,12 +152,8 @@ TEST_F(BonusManagerTest, RefusesIncompleteParamsAndShowsNothing) {
     };
     const auto timersBefore = engine::timers().activeCount();
     for (const auto& params : cases) {
-        try {
-            manager->startTimer(params);
-            ADD_FAILURE() << "no error";
-        } catch (const std::invalid_argument& error) {
-            EXPECT_STREQ(error.what(), "Invalid params");
-        }
+        EXPECT_THAT([&] { manager->startTimer(params); },
+                    testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("Invalid params")));
     }
     EXPECT_TRUE(shown().empty());
     EXPECT_EQ(engine::timers().activeCount(), timersBefore);

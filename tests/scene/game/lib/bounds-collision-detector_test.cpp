@@ -6,6 +6,8 @@
 #include "support/fake-piece.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
+
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -80,10 +82,7 @@ class BoundsOnScreenShapeTest : public testing_support::PerWindowShape<BoundsCol
 
 INSTANTIATE_TEST_SUITE_P(Windows, BoundsOnScreenShapeTest,
                          ::testing::Values(Window{1440, 960}, Window{2340, 1080}, Window{1024, 768}),
-                         [](const auto& info) {
-                             return std::to_string(info.param.width) + "x" +
-                                    std::to_string(info.param.height);
-                         });
+                         testing_support::WindowShapeName());
 
 TEST_P(BoundsOnScreenShapeTest, SensorCoversTheWholeVisibleArea) {
     build();
@@ -266,12 +265,9 @@ TEST_F(BoundsCollisionDetectorTest, EndlessModeAtBuildingDisarmsItForGood) {
 }
 
 TEST_F(BoundsCollisionDetectorTest, RequiresItsCallback) {
-    try {
-        BoundsCollisionDetector::create({});
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No scoreCallback function listed");
-    }
+    EXPECT_THAT(
+        [&] { BoundsCollisionDetector::create({}); },
+        testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("No scoreCallback function listed")));
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include "support/game-test.hpp"
 #include "support/screenshot.hpp"
 
+#include <gmock/gmock.h>
+
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -161,12 +163,9 @@ TEST_F(CashRegisterTest, PlacesPictureTextFieldAndNumpadAroundTheGivenCentre) {
 }
 
 TEST_F(CashRegisterTest, RefusesToBuildWithoutTheCallbackBeforeDrawingAPicture) {
-    try {
-        CashRegister::create({.x = x, .y = y, .width = 320, .height = 220});
-        FAIL() << "built without an enteredNumberCallback";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No enteredNumberCallback function listed");
-    }
+    EXPECT_THAT([&] { CashRegister::create({.x = x, .y = y, .width = 320, .height = 220}); },
+                testing::ThrowsMessage<std::invalid_argument>(
+                    testing::StrEq("No enteredNumberCallback function listed")));
     EXPECT_TRUE(consoleLines().empty()) << "no picture was drawn";
 }
 

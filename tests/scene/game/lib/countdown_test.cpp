@@ -4,6 +4,8 @@
 #include "engine/runtime.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -76,12 +78,8 @@ TEST_F(CountdownTest, BuildsFourHiddenPicturesCentredOnThePointBottomToTop) {
 
 TEST_F(CountdownTest, ShowWithoutACallbackThrowsAndShowsNothing) {
     auto countdown = make();
-    try {
-        countdown->show({});
-        FAIL() << "no error raised";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No finishedCallback function listed");
-    }
+    EXPECT_THAT([&] { countdown->show({}); }, testing::ThrowsMessage<std::invalid_argument>(
+                                                  testing::StrEq("No finishedCallback function listed")));
     advance(2000);
     EXPECT_EQ(shown(*countdown), "");
 }

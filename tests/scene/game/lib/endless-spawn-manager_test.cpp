@@ -8,6 +8,7 @@
 #include "scene/game/lib/conveyor-belt.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -221,12 +222,8 @@ TEST_F(EndlessSpawnManagerTest, NoItemsSpawnsNothingButCountsEveryDecision) {
 
 TEST_F(EndlessSpawnManagerTest, StartWithoutCallbackRaisesAndStartsNothing) {
     const auto timersBefore = engine::timers().activeCount();
-    try {
-        manager->start({});
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No callback function listed");
-    }
+    EXPECT_THAT([&] { manager->start({}); },
+                testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("No callback function listed")));
     EXPECT_EQ(engine::timers().activeCount(), timersBefore);
     EXPECT_EQ(manager->getNumberOfSpawnedItems(), 0);
 }

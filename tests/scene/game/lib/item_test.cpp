@@ -10,6 +10,8 @@
 #include "support/game-test.hpp"
 #include "support/screenshot.hpp"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -474,12 +476,8 @@ TEST_F(ItemTest, MovementTimerCallsTheFirstCallbackUntilStoppedOrRemoved) {
     int first = 0, second = 0;
 
     EXPECT_NO_THROW(item->stopMovement());
-    try {
-        item->startMovement(nullptr);
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No callback function listed");
-    }
+    EXPECT_THAT([&] { item->startMovement(nullptr); },
+                testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("No callback function listed")));
     EXPECT_FALSE(item->movementTimer().valid());
 
     item->startMovement([&] { ++first; });

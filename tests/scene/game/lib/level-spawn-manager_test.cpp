@@ -6,6 +6,7 @@
 #include "scene/game/lib/conveyor-belt.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -83,12 +84,8 @@ TEST_F(LevelSpawnManagerTest, StartWithoutCallbackRaisesAfterTheBeltWasRaised) {
     auto manager = build(level(12));
     EXPECT_DOUBLE_EQ(belt->getSpeed(), 105);
     const auto timersBefore = engine::timers().activeCount();
-    try {
-        manager->start({});
-        FAIL() << "no error";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No callback function listed");
-    }
+    EXPECT_THAT([&] { manager->start({}); },
+                testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("No callback function listed")));
     EXPECT_EQ(engine::timers().activeCount(), timersBefore);
     const auto& lines = consoleLines();
     EXPECT_EQ(std::find(lines.begin(), lines.end(), "Start spawning"), lines.end());

@@ -6,6 +6,8 @@
 #include "scene/sfx.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
+
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -90,12 +92,8 @@ TEST_F(NumpadTest, LaysTheKeysOutInRowsOfThreeWithTheWideZeroUnderTheMiddleColum
 }
 
 TEST_F(NumpadTest, RefusesToBuildWithoutAReturnHandler) {
-    try {
-        Numpad::create({});
-        FAIL() << "built without a returnHandler";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No callback function listed");
-    }
+    EXPECT_THAT([&] { Numpad::create({}); },
+                testing::ThrowsMessage<std::invalid_argument>(testing::StrEq("No callback function listed")));
 }
 
 TEST_F(NumpadTest, EntriesGrowToMaxLengthKeepLeadingZerosAndTheNextDigitStartsAgain) {

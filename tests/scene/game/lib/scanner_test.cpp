@@ -11,6 +11,8 @@
 #include "scene/sfx.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cmath>
 #include <set>
@@ -194,16 +196,16 @@ TEST_F(ScannerTest, BuildsItsChildrenBottomToTopAroundTheZoneHome) {
 
 TEST_F(ScannerTest, WithoutABarcodeCallbackThrowsAndBuildsNothing) {
     const int bodies = engine::physics().bodyCount();
-    try {
-        Scanner::create({.posX = posX,
-                         .posY = posY,
-                         .scannerImageWidth = 200,
-                         .scannerImageHeight = 200,
-                         .normalItemScannedCallback = [](Item&) {}});
-        FAIL() << "no error raised";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), "No barcodeObjectScannedCallback function listed");
-    }
+    EXPECT_THAT(
+        [&] {
+            Scanner::create({.posX = posX,
+                             .posY = posY,
+                             .scannerImageWidth = 200,
+                             .scannerImageHeight = 200,
+                             .normalItemScannedCallback = [](Item&) {}});
+        },
+        testing::ThrowsMessage<std::invalid_argument>(
+            testing::StrEq("No barcodeObjectScannedCallback function listed")));
     EXPECT_EQ(engine::physics().bodyCount(), bodies);
     EXPECT_EQ(engine::timers().activeCount(), 0u);
 }

@@ -11,6 +11,8 @@
 #include "support/fake-piece.hpp"
 #include "support/game-test.hpp"
 
+#include <gmock/gmock.h>
+
 #include <algorithm>
 #include <cmath>
 #include <optional>
@@ -118,12 +120,8 @@ TEST_P(MissingCallbackTest, RaisesItsMessageAndBuildsNothing) {
     if (!c.hasScore) p.scoreCallback = nullptr;
     if (!c.hasRemoveLife) p.removeLifeCallback = nullptr;
     const int bodies = engine::physics().bodyCount();
-    try {
-        SupermarketBasket::create(p);
-        FAIL() << "no error raised";
-    } catch (const std::invalid_argument& error) {
-        EXPECT_STREQ(error.what(), c.message);
-    }
+    EXPECT_THAT([&] { SupermarketBasket::create(p); },
+                testing::ThrowsMessage<std::invalid_argument>(testing::StrEq(c.message)));
     EXPECT_EQ(m_emitters->numChildren(), 0u);
     EXPECT_EQ(engine::physics().bodyCount(), bodies);
 }
