@@ -36,6 +36,9 @@ struct ImageData {
     static std::shared_ptr<ImageData> fromSurface(SDL_Surface* pixels, float density);
     std::string path;
     std::filesystem::path file; // where the pixels are read from when first needed
+    // For an "@3x" twin, its plain picture, whose pixels are read instead when the twin's cannot be
+    // decoded; empty otherwise.
+    std::filesystem::path plainFile;
     int width = 0, height = 0;  // pixels
     float density = 1; // pixels per content unit at its natural size (3 for an "@3x" file)
     std::map<std::uint64_t, SDL_Texture*> textures; // by renderer id

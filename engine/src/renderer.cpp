@@ -41,13 +41,51 @@ constexpr std::uintmax_t maximumPictureFileBytes = 64 * 1024 * 1024;
 constexpr std::uintmax_t maximumFontFileBytes = 64 * 1024 * 1024;
 
 // The bytes of a picture or font file; nothing, with one console line naming the file, when anything
-// but a regular file of a sensible size stands there (a missing file is the caller's to tell).
+// but a regular file of a sensible size stands there. A missing file is told only when `missingTold`.
 std::optional<std::string> readResource(std::string_view what, const std::filesystem::path& file,
-                                        std::uintmax_t maximumBytes, std::string_view consequence) {
+                                        std::uintmax_t maximumBytes, std::string_view consequence,
+                                        bool missingTold = false) {
     FileText read = readRegularFile(file, maximumBytes);
     if (read.ok()) return std::move(read.text);
-    if (!read.missing) reportFileProblem(what, file, read.problem, consequence);
+    if (!read.missing || missingTold) reportFileProblem(what, file, read.problem, consequence);
     return std::nullopt;
+}
+
+std::uint64_t bigEndian(const unsigned char* bytes, int count) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | bytes[i];
+    return value;
+}
+
+const unsigned char pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+
+bool isPng(const std::string& bytes) {
+    return bytes.size() >= 8 &&
+           std::equal(pngSignature, pngSignature + 8, reinterpret_cast<const unsigned char*>(bytes.data()));
+}
+bool isJpeg(const std::string& bytes) {
+    return bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xff &&
+           static_cast<unsigned char>(bytes[1]) == 0xd8;
+}
+
+// Whether a PNG file's chunks run whole up to its end chunk, or a JPEG file ends with its end marker.
+// SDL_image draws a JPEG cut short with its missing rows grey, and a PNG cut short makes libpng print
+// lines of its own before it gives up.
+bool wholePicture(const std::string& bytes) {
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t length = bytes.size();
+    if (isJpeg(bytes)) return length >= 4 && b[length - 2] == 0xff && b[length - 1] == 0xd9;
+    if (!isPng(bytes)) return true;
+    std::size_t at = 8;
+    while (length - at >= 12) {
+        const std::uint64_t data = bigEndian(b + at, 4);
+        if (data > length - at - 12) return false;
+        const bool end = std::equal(b + at + 4, b + at + 8, "IEND");
+        at += 12 + data;
+        if (end) return true;
+    }
+    return false;
 }
 
 // Pixels decoded from a picture file's bytes; nothing when they are no picture.
@@ -55,38 +93,67 @@ SDL_Surface* decodePicture(const std::string& bytes) {
     return IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
 }
 
+// Why a picture file's bytes cannot be drawn, as far as can be told without decoding them; empty when
+// nothing is wrong that far.
+std::string pictureDamage(const std::string& bytes) {
+    if (bytes.empty()) return "is empty";
+    if (!wholePicture(bytes)) return "is truncated";
+    return {};
+}
+
+std::string undecodable() {
+    return std::string("cannot be decoded (") + IMG_GetError() + ")";
+}
+
+// The pixels of a picture file; nothing, with one console line naming the file, when it holds no
+// whole picture.
+SDL_Surface* readPicture(const std::filesystem::path& file, std::string_view consequence) {
+    const auto bytes = readResource("Picture file", file, maximumPictureFileBytes, consequence, true);
+    if (!bytes) return nullptr;
+    std::string problem = pictureDamage(*bytes);
+    SDL_Surface* pixels = problem.empty() ? decodePicture(*bytes) : nullptr;
+    if (problem.empty() && !pixels) problem = undecodable();
+    if (!problem.empty()) reportFileProblem("Picture file", file, problem, consequence);
+    return pixels;
+}
+
 // The size of a PNG or JPEG picture as its file's header gives it, without decoding the picture;
-// otherwise (another format, a damaged header) the size of the decoded picture; nothing when the file
-// cannot be read.
-std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path& file, std::string_view consequence) {
-    const auto bytes = readResource("Picture file", file, maximumPictureFileBytes, consequence);
+// otherwise (another format, a damaged header) the size of the decoded picture. Nothing, with one
+// console line naming the file, when the file is there but holds no whole picture.
+std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path& file,
+                                                     std::string_view consequence, bool missingTold) {
+    const auto bytes = readResource("Picture file", file, maximumPictureFileBytes, consequence, missingTold);
     if (!bytes) return std::nullopt;
+    if (const std::string problem = pictureDamage(*bytes); !problem.empty()) {
+        reportFileProblem("Picture file", file, problem, consequence);
+        return std::nullopt;
+    }
     const auto* head = reinterpret_cast<const unsigned char*>(bytes->data());
     const std::size_t length = bytes->size();
-    auto bigEndian = [](const unsigned char* b, int count) {
-        int value = 0;
-        for (int i = 0; i < count; ++i) value = (value << 8) | b[i];
-        return value;
-    };
-    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (length >= 24 && std::equal(png, png + 8, head) && std::equal(head + 12, head + 16, "IHDR"))
-        return std::pair{bigEndian(head + 16, 4), bigEndian(head + 20, 4)};
-    if (length >= 2 && head[0] == 0xff && head[1] == 0xd8) {
+    if (length >= 24 && isPng(*bytes) && std::equal(head + 12, head + 16, "IHDR"))
+        return std::pair{static_cast<int>(bigEndian(head + 16, 4)),
+                         static_cast<int>(bigEndian(head + 20, 4))};
+    if (isJpeg(*bytes)) {
         // JPEG: segments up to a start of frame (SOF0 to SOF15 but DHT, JPG and DAC), which holds
         // precision, height and width.
         std::size_t at = 2;
         while (at + 4 <= length && head[at] == 0xff) {
-            const int type = head[at + 1], segment = bigEndian(head + at + 2, 2);
+            const int type = head[at + 1];
+            const std::uint64_t segment = bigEndian(head + at + 2, 2);
             if (type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc) {
                 if (at + 9 > length) break;
-                return std::pair{bigEndian(head + at + 7, 2), bigEndian(head + at + 5, 2)};
+                return std::pair{static_cast<int>(bigEndian(head + at + 7, 2)),
+                                 static_cast<int>(bigEndian(head + at + 5, 2))};
             }
             if (segment < 2) break;
-            at += 2 + static_cast<std::size_t>(segment);
+            at += 2 + segment;
         }
     }
     SDL_Surface* decoded = decodePicture(*bytes);
-    if (!decoded) return std::nullopt;
+    if (!decoded) {
+        reportFileProblem("Picture file", file, undecodable(), consequence);
+        return std::nullopt;
+    }
     const std::pair size{decoded->w, decoded->h};
     SDL_FreeSurface(decoded);
     return size;
@@ -206,15 +273,14 @@ std::shared_ptr<ImageData> ImageData::fromSurface(SDL_Surface* pixels, float den
 SDL_Surface* ImageData::pixels() {
     if (m_decoded) return m_surface;
     m_decoded = true;
-    const auto bytes = readResource("Picture file", file, maximumPictureFileBytes, "Not drawn");
-    if (!bytes) return nullptr;
-    m_surface = decodePicture(*bytes);
-    if (!m_surface) {
-        std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
-    } else if (m_surface->w != width || m_surface->h != height) {
-        // The header told another size than the pixels have: the pixels are right.
-        width = m_surface->w, height = m_surface->h;
+    m_surface = readPicture(file, plainFile.empty() ? "Not drawn" : "The plain picture is drawn instead");
+    if (!m_surface && !plainFile.empty()) {
+        file = std::exchange(plainFile, {});
+        density = 1;
+        m_surface = readPicture(file, "Not drawn");
     }
+    // Where the header told another size than the pixels have, the pixels are right.
+    if (m_surface) width = m_surface->w, height = m_surface->h;
     return m_surface;
 }
 
@@ -721,8 +787,13 @@ struct Renderer::Impl {
     std::uint64_t shotRendererId = 0;
     std::unordered_map<std::string, std::shared_ptr<ImageData>> images;
     std::unordered_map<std::string, TTF_Font*> fonts;
-    // The bytes of the font files, by path; nothing for a file that cannot be read.
-    std::unordered_map<std::string, std::optional<std::string>> fontFiles;
+    // The font files, by path: their bytes (nothing for a file that cannot be read), which the fonts
+    // opened from them read as long as they live, and whether SDL_ttf could open them.
+    struct FontFile {
+        std::optional<std::string> bytes;
+        bool usable = true;
+    };
+    std::unordered_map<std::string, FontFile> fontFiles;
     bool ownsVideo = false;
     // Whether the window's back buffer still holds the last frame once it has been shown.
     bool windowKeepsBackBuffer = false;
@@ -770,7 +841,7 @@ struct Renderer::Impl {
         painters.erase(id);
         forgetRenderer(id);
         for (auto& [path, image] : images)
-            if (image->textures.erase(id)) trackTextureBytes(*image, -1);
+            if (image && image->textures.erase(id)) trackTextureBytes(*image, -1);
         SDL_DestroyRenderer(renderer);
     }
 
@@ -948,6 +1019,8 @@ std::shared_ptr<ImageData> Renderer::image(const std::string& path) {
     const bool high = m_impl->display.useHighResolution();
     const std::string key = (high ? "3x:" : "1x:") + path;
     if (auto it = m_impl->images.find(key); it != m_impl->images.end()) return it->second;
+    // A picture that cannot be read is remembered as such: it is told of once and read no more.
+    std::shared_ptr<ImageData>& cached = m_impl->images[key];
 
     auto data = std::make_shared<ImageData>();
     data->path = path;
@@ -963,34 +1036,72 @@ std::shared_ptr<ImageData> Renderer::image(const std::string& path) {
         twin.replace_filename(plain.stem().string() + m_impl->display.imageSuffix() + plain.extension().string());
         std::error_code ignored;
         if (std::filesystem::exists(twin, ignored))
-            if (const auto size = storedPictureSize(twin, "The plain picture is drawn instead")) {
+            if (const auto size = storedPictureSize(twin, "The plain picture is drawn instead", false)) {
                 // The twin's natural size is that of the plain picture.
-                const auto plainSize = storedPictureSize(plain, "Its twin is drawn at three times its size");
+                const auto plainSize =
+                    storedPictureSize(plain, "Its twin is drawn at three times its size", false);
                 use(twin, *size, plainSize ? static_cast<float>(size->first) / std::max(1, plainSize->first) : 3);
+                if (plainSize) data->plainFile = plain;
             }
     }
     if (data->file.empty())
-        if (const auto size = storedPictureSize(plain, "Not drawn")) use(plain, *size, 1);
-    if (data->file.empty()) {
-        std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
-        return nullptr;
-    }
-    m_impl->images[key] = data;
-    return data;
+        if (const auto size = storedPictureSize(plain, "Not drawn", true)) use(plain, *size, 1);
+    if (!data->file.empty()) cached = data;
+    return cached;
 }
+
+namespace {
+
+// Why a font file's bytes cannot be used, as far as its table directory tells: empty, or a table that
+// reaches past the end of the file (FreeType opens some such fonts and draws their glyphs wrong or not
+// at all). Empty when nothing is wrong that far; FreeType judges the rest.
+std::string fontDamage(const std::string& bytes) {
+    if (bytes.empty()) return "is empty";
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.data());
+    const std::size_t length = bytes.size();
+    const std::string_view version(bytes.data(), std::min<std::size_t>(length, 4));
+    const bool sfnt = version == std::string_view("\0\1\0\0", 4) || version == "true" || version == "OTTO";
+    if (!sfnt) return {};
+    if (length < 12) return "is truncated";
+    const std::uint64_t tables = bigEndian(b + 4, 2);
+    if (length < 12 + 16 * tables) return "is truncated";
+    for (std::uint64_t table = 0; table < tables; ++table) {
+        const unsigned char* record = b + 12 + 16 * table;
+        if (bigEndian(record + 8, 4) + bigEndian(record + 12, 4) > length) return "is truncated";
+    }
+    return {};
+}
+
+} // namespace
 
 void* Renderer::font(const std::string& name, int pixelSize) {
     const std::string key = name + "#" + std::to_string(pixelSize);
     if (auto it = m_impl->fonts.find(key); it != m_impl->fonts.end()) return it->second;
     const std::filesystem::path file = name.empty() ? resolve("system.ttf") : resolve(name);
-    // SDL_ttf reads the font's bytes as it renders, so they are kept as long as the renderer.
+    // SDL_ttf reads the font's bytes as it renders, so they are kept as long as the renderer. A file that
+    // is not a usable font is told of once and opened no more.
     auto open = [this, pixelSize](const std::filesystem::path& from) -> TTF_Font* {
+        const std::string_view consequence =
+            from == systemFontFallback ? "No text is drawn" : "The system font is used";
         auto [entry, added] = m_impl->fontFiles.try_emplace(from.string());
-        if (added) entry->second = readResource("Font file", from, maximumFontFileBytes, "The system font is used");
-        const std::optional<std::string>& bytes = entry->second;
-        if (!bytes) return nullptr;
-        return TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1,
-                              std::max(1, pixelSize));
+        Impl::FontFile& stored = entry->second;
+        if (added) {
+            stored.bytes = readResource("Font file", from, maximumFontFileBytes, consequence);
+            if (const std::string problem = stored.bytes ? fontDamage(*stored.bytes) : ""; !problem.empty()) {
+                reportFileProblem("Font file", from, problem, consequence);
+                stored.bytes.reset();
+            }
+        }
+        if (!stored.bytes || !stored.usable) return nullptr;
+        TTF_Font* font =
+            TTF_OpenFontRW(SDL_RWFromConstMem(stored.bytes->data(), static_cast<int>(stored.bytes->size())),
+                           1, std::max(1, pixelSize));
+        if (!font) {
+            reportFileProblem("Font file", from, std::string("is not a font (") + TTF_GetError() + ")",
+                              consequence);
+            stored.usable = false;
+        }
+        return font;
     };
     TTF_Font* font = open(file);
     if (!font && file != systemFontFallback) font = open(systemFontFallback);
