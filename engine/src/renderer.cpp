@@ -3,19 +3,16 @@
 #include "engine/device.hpp"
 #include "engine/display.hpp"
 #include "engine/file.hpp"
-#include "engine/input.hpp"
 #include "engine/runtime.hpp"
 #include "frame-painter.hpp"
 #include "pixel-loops.hpp"
 #include "render-context.hpp"
+#include "window.hpp"
 
 #include <SDL_image.h>
-#include <SDL_opengl.h>
 #include <SDL_ttf.h>
 #include <algorithm>
-#include <cctype>
 #include <cmath>
-#include <iostream>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -157,24 +154,6 @@ std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path
     const std::pair size{decoded->w, decoded->h};
     SDL_FreeSurface(decoded);
     return size;
-}
-
-// Whether a window renderer's back buffer still holds the frame last shown when the next one begins.
-// SDL promises nothing of the kind. Mesa's software rasterisers on X11 copy the back buffer to the
-// window and leave it as it was; they are also where every pixel drawn costs the processor. Elsewhere
-// (a graphics card, which may swap buffers) frames are drawn whole.
-bool keepsBackBuffer(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
-    const std::string_view name = info.name;
-    const char* video = SDL_GetCurrentVideoDriver();
-    if ((name != "opengl" && name != "opengles2") || !video || std::string_view(video) != "x11") return false;
-    const auto getString = reinterpret_cast<decltype(&glGetString)>(SDL_GL_GetProcAddress("glGetString"));
-    if (!getString || !SDL_GL_GetCurrentContext()) return false;
-    const auto* rasteriser = reinterpret_cast<const char*>(getString(GL_RENDERER));
-    if (!rasteriser) return false;
-    const std::string_view mesa = rasteriser;
-    return mesa.starts_with("llvmpipe") || mesa.starts_with("softpipe");
 }
 
 } // namespace
@@ -778,10 +757,8 @@ OwnedTexture RenderContext::compose(const SDL_Rect& area, const std::function<vo
 
 struct Renderer::Impl {
     Display& display;
+    Window& window;
     std::filesystem::path resourceDir;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* windowRenderer = nullptr;
-    std::uint64_t windowRendererId = 0;
     SDL_Surface* shotSurface = nullptr;
     SDL_Renderer* shotRenderer = nullptr;
     std::uint64_t shotRendererId = 0;
@@ -794,16 +771,14 @@ struct Renderer::Impl {
         bool usable = true;
     };
     std::unordered_map<std::string, FontFile> fontFiles;
-    bool ownsVideo = false;
-    // Whether the window's back buffer still holds the last frame once it has been shown.
-    bool windowKeepsBackBuffer = false;
     // One painter per target renderer, by renderer id.
     std::unordered_map<std::uint64_t, FramePainter> painters;
 
-    explicit Impl(Display& d) : display(d) {}
+    Impl(Display& d, Window& w, std::filesystem::path resources)
+        : display(d), window(w), resourceDir(std::move(resources)) {}
 
     FramePainter& painter(SDL_Renderer* target, std::uint64_t id) {
-        const bool keepsPixels = target != windowRenderer || windowKeepsBackBuffer;
+        const bool keepsPixels = target != window.renderer() || window.keepsBackBuffer();
         return painters.try_emplace(id, target, id, keepsPixels).first->second;
     }
 
@@ -816,9 +791,9 @@ struct Renderer::Impl {
 
     // The pixels a software renderer draws into, when they are of a layout written to straight.
     SDL_Surface* softwareTarget(SDL_Renderer* target, int width, int height) {
-        SDL_Surface* surface = target == shotRenderer ? shotSurface
-                               : target == windowRenderer && window ? SDL_GetWindowSurface(window)
-                                                                    : nullptr;
+        SDL_Surface* surface = target == shotRenderer        ? shotSurface
+                               : target == window.renderer() ? window.surface()
+                                                             : nullptr;
         if (!surface || surface->w != width || surface->h != height || SDL_MUSTLOCK(surface)) return nullptr;
         const Uint32 format = surface->format->format;
         return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ? surface : nullptr;
@@ -836,147 +811,49 @@ struct Renderer::Impl {
         return true;
     }
 
-    void dropRenderer(SDL_Renderer* renderer, std::uint64_t id) {
-        if (!renderer) return;
+    // What was drawn with a renderer, before it goes.
+    void forgetTarget(std::uint64_t id) {
         painters.erase(id);
-        forgetRenderer(id);
         for (auto& [path, image] : images)
             if (image && image->textures.erase(id)) trackTextureBytes(*image, -1);
-        SDL_DestroyRenderer(renderer);
     }
 
     void dropShotRenderer() {
-        dropRenderer(shotRenderer, shotRendererId);
+        if (shotRenderer) {
+            forgetRenderer(shotRendererId);
+            forgetTarget(shotRendererId);
+            SDL_DestroyRenderer(shotRenderer);
+        }
         shotRenderer = nullptr;
         if (shotSurface) SDL_FreeSurface(shotSurface);
         shotSurface = nullptr;
     }
 };
 
-Renderer::Renderer(Display& display, const RuntimeOptions& options) : m_impl(std::make_unique<Impl>(display)) {
-    m_impl->resourceDir = options.resourceDir;
+Renderer::Renderer(Display& display, Window& window, std::filesystem::path resourceDir)
+    : m_impl(std::make_unique<Impl>(display, window, std::move(resourceDir))) {
     if (!TTF_WasInit()) TTF_Init();
     IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    if (options.headless) return;
-
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::cerr << "Cannot open a window: " << SDL_GetError() << '\n';
-        return;
-    }
-    m_impl->ownsVideo = true;
-    m_impl->window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.windowWidth, options.windowHeight,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!m_impl->window) {
-        std::cerr << "Cannot open a window: " << SDL_GetError() << '\n';
-        return;
-    }
-    m_impl->windowRenderer =
-        SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m_impl->windowRenderer) m_impl->windowRenderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (m_impl->windowRenderer) {
-        m_impl->windowRendererId = registerRenderer();
-        m_impl->windowKeepsBackBuffer = keepsBackBuffer(m_impl->windowRenderer);
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(m_impl->windowRenderer, &w, &h);
-        display.setPixelSize(w, h);
-    }
 }
 
 Renderer::~Renderer() {
     m_impl->dropShotRenderer();
-    m_impl->dropRenderer(m_impl->windowRenderer, m_impl->windowRendererId);
-    if (m_impl->window) SDL_DestroyWindow(m_impl->window);
+    if (hasWindow()) m_impl->forgetTarget(m_impl->window.rendererId());
     for (auto& [key, font] : m_impl->fonts) TTF_CloseFont(font);
     m_impl->images.clear();
-    if (m_impl->ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-bool Renderer::hasWindow() const { return m_impl->windowRenderer != nullptr; }
-
-namespace {
-
-// Window events after which the window may no longer show the last frame drawn.
-bool windowContentLost(Uint8 event) {
-    switch (event) {
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
-    default: return false;
-    }
-}
-
-std::string keyName(SDL_Keycode code) {
-    std::string name = SDL_GetKeyName(code);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == "ac back") return "back";
-    return name;
-}
-
-} // namespace
-
-bool Renderer::pumpEvents(Input& input, double nowMs) {
-    if (!hasWindow()) return true;
-    int windowW = 1, windowH = 1, outputW = 1, outputH = 1;
-    SDL_GetWindowSize(m_impl->window, &windowW, &windowH);
-    SDL_GetRendererOutputSize(m_impl->windowRenderer, &outputW, &outputH);
-    const float density = static_cast<float>(outputW) / std::max(1, windowW);
-    auto content = [&](int x, int y) { return m_impl->display.pixelToContent({x * density, y * density}); };
-
-    SDL_Event event;
-    bool open = true;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT: open = false; break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                SDL_GetRendererOutputSize(m_impl->windowRenderer, &outputW, &outputH);
-                m_impl->display.setPixelSize(outputW, outputH);
-            }
-            if (windowContentLost(event.window.event))
-                m_impl->painter(m_impl->windowRenderer, m_impl->windowRendererId).forgetLastFrame();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                const Point p = content(event.button.x, event.button.y);
-                input.pointer(TouchPhase::began, p.x, p.y, 0, nowMs);
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.state & SDL_BUTTON_LMASK) {
-                const Point p = content(event.motion.x, event.motion.y);
-                input.pointer(TouchPhase::moved, p.x, p.y, 0, nowMs);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                const Point p = content(event.button.x, event.button.y);
-                input.pointer(TouchPhase::ended, p.x, p.y, 0, nowMs);
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (!event.key.repeat) input.key("down", keyName(event.key.keysym.sym));
-            break;
-        case SDL_KEYUP: input.key("up", keyName(event.key.keysym.sym)); break;
-        default: break;
-        }
-    }
-    return open;
-}
+bool Renderer::hasWindow() const { return m_impl->window.isOpen(); }
 
 void Renderer::present() {
     if (!hasWindow()) return;
-    SDL_Renderer* window = m_impl->windowRenderer;
-    FramePainter& painter = m_impl->painter(window, m_impl->windowRendererId);
+    SDL_Renderer* window = m_impl->window.renderer();
+    FramePainter& painter = m_impl->painter(window, m_impl->window.rendererId());
+    if (m_impl->window.takeContentLost()) painter.forgetLastFrame();
     // SDL's software renderer draws faster through the engine's own loops, which write its pixels
     // straight and so cannot be recorded: its frames are drawn whole.
     if (painter.isSoftware())
-        m_impl->draw(window, m_impl->windowRendererId, 1);
+        m_impl->draw(window, m_impl->window.rendererId(), 1);
     else if (!painter.drawChanges(m_impl->display, 1))
         return;
     SDL_RenderPresent(window);
@@ -991,13 +868,14 @@ bool Renderer::screenshot(const std::filesystem::path& file) {
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
     if (hasWindow()) {
         // What the window shows, margins included: read with an explicit rectangle of the whole output.
-        m_impl->draw(m_impl->windowRenderer, m_impl->windowRendererId, 1);
+        SDL_Renderer* window = m_impl->window.renderer();
+        m_impl->draw(window, m_impl->window.rendererId(), 1);
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(m_impl->windowRenderer, &w, &h);
+        SDL_GetRendererOutputSize(window, &w, &h);
         SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!pixels) return false;
         const SDL_Rect whole{0, 0, w, h};
-        bool ok = SDL_RenderReadPixels(m_impl->windowRenderer, &whole, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+        bool ok = SDL_RenderReadPixels(window, &whole, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
                                        pixels->pitch) == 0 &&
                   IMG_SavePNG(pixels, file.string().c_str()) == 0;
         SDL_FreeSurface(pixels);

@@ -4,26 +4,24 @@
 #include <memory>
 #include <string>
 
+// The renderer draws the stage: into the window (engine/src/window.hpp) when one is open, or, headless,
+// onto a software surface only when a screenshot is asked for. It also hands out the pictures and fonts
+// of the resource folder that the display objects draw with.
+
 namespace engine {
 
 class Display;
-class Input;
+class Window;
 struct ImageData;
-struct RuntimeOptions;
 
-// Draws the stage: into a window (hardware renderer where available, resizable, letter-boxed), or,
-// headless, onto a software surface only when a screenshot is asked for. Also the cache of pictures
-// and fonts the display objects use.
 class Renderer {
 public:
-    Renderer(Display& display, const RuntimeOptions& options);
+    Renderer(Display& display, Window& window, std::filesystem::path resourceDir);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     bool hasWindow() const;
-    // Window: handles window events, feeds input, and returns false once the window was closed.
-    bool pumpEvents(Input& input, double nowMs);
     // Window: draws the stage and shows it. Headless: nothing.
     void present();
     // Draws the whole window (letter-box margins included) into a PNG file.
