@@ -8,6 +8,9 @@
 // onto a software surface only when a screenshot is asked for. It also hands out the pictures and fonts
 // of the resource folder that the display objects draw with.
 
+struct _TTF_Font; // SDL_ttf's font, as its header names it
+typedef struct _TTF_Font TTF_Font;
+
 namespace engine {
 
 class Display;
@@ -33,7 +36,7 @@ public:
     // the display's scale calls for it and the twin exists. Cached; nothing when it cannot be read.
     std::shared_ptr<ImageData> image(const std::string& path);
     // A font file of the resource folder (empty: the system font) at a pixel size. Cached.
-    void* font(const std::string& name, int pixelSize);
+    TTF_Font* font(const std::string& name, int pixelSize);
     std::filesystem::path resolve(const std::string& path) const;
 
     struct Impl;
