@@ -8,19 +8,31 @@
 #include <SDL.h>
 #include <array>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
-#include <map>
-#include <memory>
 #include <optional>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace engine {
 
-// What one display object remembers of its last draw on the software renderer: the pixel size and
-// angle it was drawn at, and, while these hold, its picture already turned to that angle.
+class RenderContext;
+
+// Where a transformed box lies on the target, when it is a rectangle (moved, turned, scaled, neither
+// mirrored nor skewed): its centre, its size in pixels and its angle in degrees clockwise.
+struct Placement {
+    float centerX = 0, centerY = 0, width = 0, height = 0;
+    double angle = 0;
+};
+
+// The placement of the box whose corners lie at these target pixels (top left, bottom left, bottom
+// right, top right); nothing when they are no such rectangle.
+std::optional<Placement> rectangular(const Point p[4]);
+
+inline SDL_BlendMode sdlBlend(BlendMode blend) {
+    return blend == BlendMode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
+
+// What one display object remembers of its last picture drawn on SDL's software renderer (see
+// software-pictures.hpp): the pixel size and angle it was drawn at, and, while these hold, its picture
+// already turned to that angle.
 struct PictureState {
     int width = -1, height = -1;
     double angle = 0;
@@ -32,41 +44,17 @@ struct PictureState {
     OwnedTexture rescaled;
 };
 
-// Copies of pictures scaled to the pixel sizes they are drawn at, shared by the objects that draw the
-// same region of the same picture at the same size. A copy not drawn for two frames is dropped, so a
-// copy lives while its size holds: a window resize or an object's new size leaves the old one unused.
-class ScaledCopies {
+// The way pictures placed as rectangles take on a target whose renderer draws them better with help
+// than from their textures as they are (SDL's software renderer); the other targets have none.
+class PicturePath {
 public:
-    struct Key {
-        std::uint64_t serial;
-        std::array<int, 4> source;
-        int width, height;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
-    };
-    struct Found {
-        SDL_Texture* texture = nullptr;
-        const Bands* bands = nullptr;
-        SDL_Surface* pixels = nullptr; // the texture's pixels in ARGB8888, when asked for
-    };
-    // A texture of `width` x `height` pixels showing the region, or nothing when SDL fails; with
-    // `keepPixels`, its pixels too, kept as long as the copy.
-    Found get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image, const SDL_Rect& region,
-              int width, int height, std::uint64_t frame, bool keepPixels = false);
-    // Drops the copies not drawn in the last two frames.
-    void sweep(std::uint64_t frame);
-    void clear() { m_copies.clear(); }
+    // The region `source` of a picture, of the tint and alpha `color`, on the box `place`.
+    virtual void picture(RenderContext& context, ImageData& image, const SDL_Rect& source,
+                         const Placement& place, const SDL_Color& color, BlendMode blend,
+                         PictureState& state) = 0;
 
-private:
-    struct Copy {
-        OwnedTexture texture;
-        Bands bands;
-        std::uint64_t lastFrame = 0;
-        OwnedSurface pixels;
-    };
-    std::unordered_map<Key, Copy, KeyHash> m_copies;
+protected:
+    ~PicturePath() = default;
 };
 
 // State handed down the tree while drawing. `transform` maps the current local space to pixels.
@@ -77,14 +65,12 @@ public:
     float scale = 1; // pixels per content unit
     Affine transform;
     float alpha = 1;
-    // SDL's software renderer: pictures are pre-scaled and turned ones kept, since its blitters scale
-    // and turn through temporary surfaces.
-    bool software = false;
+    // How pictures are drawn on this target when not straight from their textures; null on most.
+    PicturePath* pictures = nullptr;
     std::uint64_t frame = 0;               // counts the frames drawn on this target
     int outputWidth = 0, outputHeight = 0; // pixels of the target
     Affine contentToPixels;                // the stage's transform
-    ScaledCopies* scaledCopies = nullptr;
-    // The software renderer's own target, ARGB8888 or RGB888, into which additive pictures are added
+    // The software renderer's own target, ARGB8888 or RGB888, into which pictures may be blended
     // straight; null while drawing into a texture.
     SDL_Surface* targetPixels = nullptr;
     // While a frame is recorded, its calls are kept here instead of issued (see draw-list.hpp); never
@@ -93,32 +79,19 @@ public:
 
     // Every drawing call on the target goes through here.
     void draw(const DrawCommand& command);
+    // The picture's texture on this target, made when first asked for.
     SDL_Texture* texture(ImageData& image);
     // A textured or plain quad; corners in local units (top left, bottom left, bottom right, top
     // right), uv in 0..1 of the texture in the same order.
     void quad(SDL_Texture* texture, const Point corners[4], const Point uv[4], const Color& color,
               float alpha, BlendMode blend, const Affine& transform);
-    // A region of a picture (in its pixels; the whole picture when null) on the quad of `corners`.
+    // A region of a picture (in its pixels; the whole picture when null) on the quad of `corners`:
+    // through the target's picture path where it has one and the quad is a rectangle, otherwise from
+    // the picture's texture.
     void picture(ImageData& image, const SDL_Rect* region, const Point corners[4], const Color& color,
                  float alpha, BlendMode blend, const Affine& transform, PictureState& state);
     void solidQuad(const Point corners[4], const Color& color, float alpha, BlendMode blend,
                    const Affine& transform);
-    void drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight,
-                   const SDL_FRect& dst, const SDL_Color& color);
-    // What drawBands draws, without SDL: `source` (ARGB8888) tinted by `color` and blended into
-    // targetPixels.
-    void blendBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, BlendMode blend,
-                    const SDL_FRect& dst);
-    // `source`, of the box's size, turned by `degrees` clockwise about the box's centre and blended into
-    // targetPixels.
-    void blendTurned(SDL_Surface* source, const SDL_Color& color, BlendMode blend, const SDL_FRect& dst,
-                     double degrees);
-    // A texture of width x height pixels, clear but for `source` turned by `degrees` about the centre
-    // of its box, whose top left lies at (boxX, boxY); straight alpha.
-    OwnedTexture turnedCopy(SDL_Surface* source, double degrees, int width, int height, int boxX, int boxY);
-    // The region scaled to width x height into the state's own texture (its top left part).
-    SDL_Texture* rescale(ImageData& image, const SDL_Rect& region, int width, int height,
-                         PictureState& state);
 
     // Draws `draw` into a new texture of the pixel rectangle `area` of the target, with the context's
     // transform moved so that `area` starts at the texture's origin. The texture holds straight alpha,
