@@ -17,7 +17,7 @@ namespace {
 // Enough for a sanitizer build on a busy machine; a game that blocks is stopped here.
 constexpr int runSeconds = 90;
 
-enum class Damage { nested, directory, fifo };
+enum class Damage { nested, directory, fifo, truncated };
 enum class Folder { resources, data };
 
 struct HostileFile {
@@ -53,6 +53,7 @@ TEST_P(HostileFileTest, GameGoesOnToTheMenuAndNamesTheFile) {
     testing_support::linkResources(resources);
     fs::create_directories(data);
     const fs::path file = (c.folder == Folder::resources ? resources : data) / c.file;
+    const std::string whole = testing_support::readFile(file);
     // Never write through a link: it leads into the build's own resource folder.
     fs::remove(file);
     switch (c.damage) {
@@ -64,6 +65,10 @@ TEST_P(HostileFileTest, GameGoesOnToTheMenuAndNamesTheFile) {
         break;
     case Damage::fifo:
         ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+        break;
+    case Damage::truncated:
+        ASSERT_FALSE(whole.empty());
+        std::ofstream(file, std::ios::binary) << whole.substr(0, whole.size() / 2);
         break;
     }
     const fs::path shot = temp.path() / "menu.png";
@@ -80,6 +85,9 @@ TEST_P(HostileFileTest, GameGoesOnToTheMenuAndNamesTheFile) {
     std::string line = c.line;
     line.replace(line.find("{file}"), 6, file.string());
     EXPECT_NE(outcome.output.find(line + "\n"), std::string::npos) << outcome.output;
+    EXPECT_EQ(outcome.output.find(file.string()), outcome.output.rfind(file.string()))
+        << "one line names the file\n"
+        << outcome.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -123,7 +131,14 @@ INSTANTIATE_TEST_SUITE_P(
         HostileFile{"FontFifo", Folder::resources, "system.ttf", Damage::fifo,
                     "Font file {file} is a FIFO --> The system font is used"},
         HostileFile{"FontDirectory", Folder::resources, "kenvector_future.ttf", Damage::directory,
-                    "Font file {file} is a directory --> The system font is used"}),
+                    "Font file {file} is a directory --> The system font is used"},
+        HostileFile{"FontTruncated", Folder::resources, "kenvector_future.ttf", Damage::truncated,
+                    "Font file {file} is truncated --> The system font is used"},
+        HostileFile{"SoundTruncated", Folder::resources, "scene/game/sounds/playButtonSound.ogg",
+                    Damage::truncated, "Audio: cannot load {file}: is truncated"},
+        HostileFile{"PictureTwinTruncated", Folder::resources, "scene/menu/img/button_exit@3x.png",
+                    Damage::truncated,
+                    "Picture file {file} is truncated --> The plain picture is drawn instead"}),
     [](const ::testing::TestParamInfo<HostileFile>& info) { return std::string(info.param.name); });
 
 // The windowed game as a player starts it, SDL choosing the audio driver: a machine without a sound card

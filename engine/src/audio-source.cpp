@@ -133,10 +133,56 @@ bool decodeWhole(SourceReader& reader, int deviceRate, std::vector<float>& pcm, 
     return true;
 }
 
+std::uint32_t littleEndian(const std::vector<unsigned char>& bytes, std::size_t at) {
+    return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 |
+           static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+}
+
+// Whether the bytes are whole Ogg pages up to a page that ends its stream. stb_vorbis plays a file cut
+// short up to where it ends, or as silence, without a word.
+bool wholeOggStream(const std::vector<unsigned char>& bytes) {
+    constexpr std::size_t headerBytes = 27;
+    constexpr unsigned char endOfStream = 0x04;
+    std::size_t at = 0;
+    bool ended = false;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < headerBytes || !startsWith(bytes, at, "OggS")) return false;
+        const std::size_t segments = bytes[at + 26];
+        if (bytes.size() - at - headerBytes < segments) return false;
+        std::size_t length = headerBytes + segments;
+        for (std::size_t i = 0; i < segments; ++i)
+            length += bytes[at + headerBytes + i];
+        if (bytes.size() - at < length) return false;
+        ended = (bytes[at + 5] & endOfStream) != 0;
+        at += length;
+    }
+    return ended;
+}
+
+// Whether the samples a WAV file's "data" chunk announces are all there. SDL reads a file cut short as
+// the samples it still holds.
+bool wholeWavData(const std::vector<unsigned char>& bytes) {
+    std::size_t at = 12;
+    while (at <= bytes.size() && bytes.size() - at >= 8) {
+        const std::size_t length = littleEndian(bytes, at + 4);
+        if (startsWith(bytes, at, "data")) return length <= bytes.size() - at - 8;
+        at += 8 + length + (length & 1); // chunks are padded to an even length
+    }
+    return false;
+}
+
 } // namespace
 
 std::unique_ptr<SourceReader> SourceReader::open(std::vector<unsigned char> bytes, std::string& error) {
+    if (bytes.empty()) {
+        error = "is empty";
+        return nullptr;
+    }
     if (startsWith(bytes, 0, "OggS")) {
+        if (!wholeOggStream(bytes)) {
+            error = "is truncated";
+            return nullptr;
+        }
         int code = 0;
         stb_vorbis* vorbis =
             stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
@@ -147,6 +193,10 @@ std::unique_ptr<SourceReader> SourceReader::open(std::vector<unsigned char> byte
         return std::make_unique<VorbisReader>(std::move(bytes), vorbis);
     }
     if (startsWith(bytes, 0, "RIFF") && startsWith(bytes, 8, "WAVE")) {
+        if (!wholeWavData(bytes)) {
+            error = "is truncated";
+            return nullptr;
+        }
         SDL_AudioSpec spec{};
         Uint8* samples = nullptr;
         Uint32 length = 0;
@@ -268,10 +318,12 @@ bool prepareWith(AudioSource& source, std::unique_ptr<SourceReader> reader, int 
 
 } // namespace
 
-std::shared_ptr<AudioSource> loadSource(const std::filesystem::path& path, bool stream) {
+std::shared_ptr<AudioSource> loadSource(const std::filesystem::path& path, bool stream,
+                                        std::shared_ptr<ToldFiles> told) {
     auto source = std::make_shared<AudioSource>();
     source->path = path;
     source->stream = stream;
+    source->told = std::move(told);
     return source;
 }
 

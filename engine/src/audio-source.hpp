@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -77,9 +78,14 @@ private:
     std::atomic<bool> m_finished{false}; // every frame of the last pass is in the ring
 };
 
+// The files a mixer has told the console it cannot load or play, shared by its sources: a file loaded
+// by several handles is told of once.
+using ToldFiles = std::set<std::filesystem::path>;
+
 struct AudioSource {
     std::filesystem::path path;
     bool stream = false;
+    std::shared_ptr<ToldFiles> told;
     // The file is opened and measured when first asked about (measure()), not when it is loaded.
     bool measured = false;
     bool readable = false;
@@ -91,7 +97,8 @@ struct AudioSource {
 };
 
 // A source for `path`, not yet read.
-std::shared_ptr<AudioSource> loadSource(const std::filesystem::path& path, bool stream);
+std::shared_ptr<AudioSource> loadSource(const std::filesystem::path& path, bool stream,
+                                        std::shared_ptr<ToldFiles> told);
 // Reads the file once and measures it; false (with `error` set the first time) when it cannot be read.
 bool measure(AudioSource& source, std::string& error);
 // Makes pcm or pipe for `deviceRate`, reading the file again.

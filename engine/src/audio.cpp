@@ -1,6 +1,7 @@
 #include "engine/audio.hpp"
 
 #include "audio-source.hpp"
+#include "engine/console.hpp"
 
 #include <SDL.h>
 
@@ -18,12 +19,18 @@ namespace engine {
 
 namespace {
 
-// Reads and measures a source the first time it is asked about; tells once when it cannot.
+// One console line for a file the mixer cannot use, the first time it is found so.
+void tell(const detail::AudioSource& source, std::string_view failure, const std::string& error) {
+    if (source.told->insert(source.path).second)
+        print("Audio: cannot ", failure, " ", source.path.string(), ": ", error);
+}
+
+// Reads and measures a source the first time it is asked about.
 bool readable(detail::AudioSource& source) {
     if (source.measured) return source.readable;
     std::string error;
     if (detail::measure(source, error)) return true;
-    std::cerr << "Audio: cannot load " << source.path.string() << ": " << error << '\n';
+    tell(source, "load", error);
     return false;
 }
 
@@ -137,6 +144,7 @@ struct Audio::Impl {
     double now = 0;
     std::vector<Completion> completions;
     std::vector<Completion> dispatching;
+    std::shared_ptr<detail::ToldFiles> told = std::make_shared<detail::ToldFiles>();
 
     std::thread feeder;
     std::mutex feederMutex;
@@ -315,7 +323,7 @@ bool Audio::Impl::prepare(detail::AudioSource& source) {
     if (source.preparedRate == rate) return true;
     std::string error;
     if (detail::prepareSource(source, rate, error)) return true;
-    std::cerr << "Audio: cannot play " << source.path.string() << ": " << error << '\n';
+    tell(source, "play", error);
     return false;
 }
 
@@ -340,7 +348,7 @@ void Audio::Impl::restartStream(int index, int loops) {
 }
 
 AudioHandle Audio::Impl::load(const std::filesystem::path& path, bool stream) {
-    return AudioHandle(detail::loadSource(path, stream));
+    return AudioHandle(detail::loadSource(path, stream, told));
 }
 
 Audio::Audio(bool headless) : m_impl(std::make_unique<Impl>()) {

@@ -22,9 +22,8 @@ RenderContext FramePainter::context(const Display& display, float pixelScale) {
     context.transform = {
         context.scale, 0, 0, context.scale, display.offsetX() * pixelScale, display.offsetY() * pixelScale};
     context.contentToPixels = context.transform;
-    context.software = m_software;
+    context.pictures = m_software ? &m_pictures : nullptr;
     context.frame = m_frames;
-    context.scaledCopies = &m_copies;
     SDL_GetRendererOutputSize(m_sdl, &context.outputWidth, &context.outputHeight);
     return context;
 }
@@ -44,7 +43,7 @@ void FramePainter::drawWhole(const Display& display, float pixelScale, SDL_Surfa
     frame.targetPixels = m_software ? targetPixels : nullptr;
     clear(nullptr);
     display.stageGroup()->draw(frame);
-    m_copies.sweep(m_frames);
+    m_pictures.sweep(m_frames);
     m_lastKnown = false;
     m_lastDrawnArea = {0, 0, frame.outputWidth, frame.outputHeight};
 }
@@ -61,7 +60,7 @@ bool FramePainter::drawChanges(const Display& display, float pixelScale) {
     if (comparable) {
         const SDL_Rect changed = changedArea(m_last, m_current);
         if (!SDL_IntersectRect(&changed, &whole, &area)) {
-            m_copies.sweep(m_frames);
+            m_pictures.sweep(m_frames);
             return false;
         }
         if (!m_keepsPixels) area = whole;
@@ -72,7 +71,7 @@ bool FramePainter::drawChanges(const Display& display, float pixelScale) {
     for (const DrawCommand& command : m_current)
         if (!partial || SDL_HasIntersection(&command.bounds, &area)) issue(m_sdl, command);
     if (partial) SDL_RenderSetClipRect(m_sdl, nullptr);
-    m_copies.sweep(m_frames);
+    m_pictures.sweep(m_frames);
 
     std::swap(m_last, m_current);
     m_lastKnown = true;

@@ -2,6 +2,7 @@
 
 #include "draw-list.hpp"
 #include "render-context.hpp"
+#include "software-pictures.hpp"
 
 #include <SDL.h>
 #include <cstdint>
@@ -11,8 +12,9 @@ namespace engine {
 class Display;
 
 // Draws the stage on one SDL renderer's target, frame after frame, and keeps what it needs from one
-// frame to the next: the scaled copies and, for a target that keeps its pixels between frames, the
-// calls of the last frame, so that only what changed is drawn again.
+// frame to the next: on SDL's software renderer its way with pictures (their scaled copies) and, for a
+// target that keeps its pixels between frames, the calls of the last frame, so that only what changed
+// is drawn again.
 class FramePainter {
 public:
     // `keepsPixels`: the target still holds the last frame drawn when the next one begins (a surface,
@@ -44,7 +46,7 @@ private:
     bool m_keepsPixels;
     bool m_software = false;
     std::uint64_t m_frames = 0;
-    ScaledCopies m_copies;
+    SoftwarePictures m_pictures;
     DrawList m_last, m_current;
     bool m_lastKnown = false;
     int m_lastWidth = 0, m_lastHeight = 0;

@@ -2,143 +2,59 @@
 
 #include "draw-list.hpp"
 #include "engine/display.hpp"
+#include "picture.hpp"
+#include "texture.hpp"
 
 #include <SDL.h>
 #include <array>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
 #include <functional>
-#include <map>
 #include <optional>
-#include <string>
-#include <unordered_map>
-#include <vector>
 
 namespace engine {
 
-class Renderer;
+class RenderContext;
 
-// Rows of a picture and the columns between its first and last pixel that is not fully transparent,
-// in pixels of the picture; an additive picture is drawn band by band, leaving its clear corners out.
-struct Band {
-    int top = 0, bottom = 0, left = 0, right = 0;
-};
-using Bands = std::vector<Band>;
-// The bands of a region of ARGB8888 pixels.
-Bands transparentMargins(SDL_Surface* argb, const SDL_Rect& region);
-
-// A picture: its size, its pixels (decoded from its file when first drawn) and the textures made
-// from them, one per SDL renderer.
-struct ImageData {
-    ImageData();
-    // A picture of these pixels, which it owns from now on.
-    static std::shared_ptr<ImageData> fromSurface(SDL_Surface* pixels, float density);
-    std::string path;
-    std::filesystem::path file; // where the pixels are read from when first needed
-    int width = 0, height = 0;  // pixels
-    float density = 1; // pixels per content unit at its natural size (3 for an "@3x" file)
-    std::map<std::uint64_t, SDL_Texture*> textures; // by renderer id
-    float naturalWidth() const { return width / density; }
-    float naturalHeight() const { return height / density; }
-    // The pixels, decoded now if they were not; nothing when the file cannot be read.
-    SDL_Surface* pixels();
-    // Names this picture in the draw caches, which outlive it; never reused.
-    const std::uint64_t serial;
-    // The pixels as ARGB8888, made when a scaled copy is first needed.
-    SDL_Surface* argb = nullptr;
-    // Whether the region has no pixel that is not fully opaque; worked out once per region.
-    bool isOpaque(const SDL_Rect& region);
-    // The region's bands; worked out once per region.
-    const Bands& bands(const SDL_Rect& region);
-    ~ImageData();
-    ImageData(const ImageData&) = delete;
-    ImageData& operator=(const ImageData&) = delete;
-
-private:
-    SDL_Surface* m_surface = nullptr;
-    bool m_decoded = false;
-    std::map<std::array<int, 4>, bool> m_opaque;
-    std::map<std::array<int, 4>, Bands> m_bands;
+// Where a transformed box lies on the target, when it is a rectangle (moved, turned, scaled, neither
+// mirrored nor skewed): its centre, its size in pixels and its angle in degrees clockwise.
+struct Placement {
+    float centerX = 0, centerY = 0, width = 0, height = 0;
+    double angle = 0;
 };
 
-// Ids of live renderers; a texture of a renderer that is gone was freed by SDL with it.
-std::uint64_t registerRenderer();
-void forgetRenderer(std::uint64_t id);
-bool isLiveRenderer(std::uint64_t id);
+// The placement of the box whose corners lie at these target pixels (top left, bottom left, bottom
+// right, top right); nothing when they are no such rectangle.
+std::optional<Placement> rectangular(const Point p[4]);
 
-// A texture of one renderer that frees itself (while its renderer lives) and counts as texture memory.
-class OwnedTexture {
-public:
-    OwnedTexture() = default;
-    OwnedTexture(SDL_Texture* texture, std::uint64_t rendererId, int width, int height);
-    ~OwnedTexture();
-    OwnedTexture(OwnedTexture&& other) noexcept { *this = std::move(other); }
-    OwnedTexture& operator=(OwnedTexture&& other) noexcept;
-    SDL_Texture* get() const { return m_texture; }
-    std::uint64_t rendererId() const { return m_rendererId; }
-    int width() const { return m_width; }
-    int height() const { return m_height; }
-    explicit operator bool() const { return m_texture != nullptr; }
-    void reset();
+inline SDL_BlendMode sdlBlend(BlendMode blend) {
+    return blend == BlendMode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+}
 
-private:
-    SDL_Texture* m_texture = nullptr;
-    std::uint64_t m_rendererId = 0;
-    int m_width = 0, m_height = 0;
-};
-
-// What one display object remembers of its last draw on the software renderer: the pixel size and
-// angle it was drawn at, and, while these hold, its picture already turned to that angle.
+// What one display object remembers of its last picture drawn on SDL's software renderer (see
+// software-pictures.hpp): the pixel size and angle it was drawn at, and, while these hold, its picture
+// already turned to that angle.
 struct PictureState {
     int width = -1, height = -1;
     double angle = 0;
     std::array<int, 4> source{};
     std::uint64_t rendererId = 0, serial = 0;
-    OwnedTexture turned; // the turned picture, straight alpha
+    OwnedTexture turned;          // the turned picture, straight alpha
     int turnedX = 0, turnedY = 0; // where the box's top left lies in it
     // While a large picture's size changes: the picture scaled anew each frame into this texture.
     OwnedTexture rescaled;
 };
 
-// Copies of pictures scaled to the pixel sizes they are drawn at, shared by the objects that draw the
-// same region of the same picture at the same size. A copy not drawn for two frames is dropped, so a
-// copy lives while its size holds: a window resize or an object's new size leaves the old one unused.
-class ScaledCopies {
+// The way pictures placed as rectangles take on a target whose renderer draws them better with help
+// than from their textures as they are (SDL's software renderer); the other targets have none.
+class PicturePath {
 public:
-    struct Key {
-        std::uint64_t serial;
-        std::array<int, 4> source;
-        int width, height;
-        bool operator==(const Key&) const = default;
-    };
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const;
-    };
-    struct Found {
-        SDL_Texture* texture = nullptr;
-        const Bands* bands = nullptr;
-        SDL_Surface* pixels = nullptr; // the texture's pixels in ARGB8888, when asked for
-    };
-    // A texture of `width` x `height` pixels showing the region, or nothing when SDL fails; with
-    // `keepPixels`, its pixels too, kept as long as the copy.
-    Found get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image, const SDL_Rect& region, int width,
-              int height, std::uint64_t frame, bool keepPixels = false);
-    // Drops the copies not drawn in the last two frames.
-    void sweep(std::uint64_t frame);
-    void clear() { m_copies.clear(); }
+    // The region `source` of a picture, of the tint and alpha `color`, on the box `place`.
+    virtual void picture(RenderContext& context, ImageData& image, const SDL_Rect& source,
+                         const Placement& place, const SDL_Color& color, BlendMode blend,
+                         PictureState& state) = 0;
 
-private:
-    struct SurfaceDeleter {
-        void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
-    };
-    struct Copy {
-        OwnedTexture texture;
-        Bands bands;
-        std::uint64_t lastFrame = 0;
-        std::unique_ptr<SDL_Surface, SurfaceDeleter> pixels;
-    };
-    std::unordered_map<Key, Copy, KeyHash> m_copies;
+protected:
+    ~PicturePath() = default;
 };
 
 // State handed down the tree while drawing. `transform` maps the current local space to pixels.
@@ -146,18 +62,15 @@ class RenderContext {
 public:
     SDL_Renderer* sdl = nullptr;
     std::uint64_t rendererId = 0;
-    Renderer* renderer = nullptr;
     float scale = 1; // pixels per content unit
     Affine transform;
     float alpha = 1;
-    // SDL's software renderer: pictures are pre-scaled and turned ones kept, since its blitters scale
-    // and turn through temporary surfaces.
-    bool software = false;
-    std::uint64_t frame = 0; // counts the frames drawn on this target
+    // How pictures are drawn on this target when not straight from their textures; null on most.
+    PicturePath* pictures = nullptr;
+    std::uint64_t frame = 0;               // counts the frames drawn on this target
     int outputWidth = 0, outputHeight = 0; // pixels of the target
     Affine contentToPixels;                // the stage's transform
-    ScaledCopies* scaledCopies = nullptr;
-    // The software renderer's own target, ARGB8888 or RGB888, into which additive pictures are added
+    // The software renderer's own target, ARGB8888 or RGB888, into which pictures may be blended
     // straight; null while drawing into a texture.
     SDL_Surface* targetPixels = nullptr;
     // While a frame is recorded, its calls are kept here instead of issued (see draw-list.hpp); never
@@ -166,30 +79,19 @@ public:
 
     // Every drawing call on the target goes through here.
     void draw(const DrawCommand& command);
+    // The picture's texture on this target, made when first asked for.
     SDL_Texture* texture(ImageData& image);
     // A textured or plain quad; corners in local units (top left, bottom left, bottom right, top
     // right), uv in 0..1 of the texture in the same order.
-    void quad(SDL_Texture* texture, const Point corners[4], const Point uv[4], const Color& color, float alpha,
-              BlendMode blend, const Affine& transform);
-    // A region of a picture (in its pixels; the whole picture when null) on the quad of `corners`.
-    void picture(ImageData& image, const SDL_Rect* region, const Point corners[4], const Color& color, float alpha,
-                 BlendMode blend, const Affine& transform, PictureState& state);
-    void solidQuad(const Point corners[4], const Color& color, float alpha, BlendMode blend, const Affine& transform);
-    void drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight, const SDL_FRect& dst,
-                   const SDL_Color& color);
-    // What drawBands draws, without SDL: `source` (ARGB8888) tinted by `color` and blended into
-    // targetPixels.
-    void blendBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, BlendMode blend,
-                    const SDL_FRect& dst);
-    // `source`, of the box's size, turned by `degrees` clockwise about the box's centre and blended into
-    // targetPixels.
-    void blendTurned(SDL_Surface* source, const SDL_Color& color, BlendMode blend, const SDL_FRect& dst,
-                     double degrees);
-    // A texture of width x height pixels, clear but for `source` turned by `degrees` about the centre
-    // of its box, whose top left lies at (boxX, boxY); straight alpha.
-    OwnedTexture turnedCopy(SDL_Surface* source, double degrees, int width, int height, int boxX, int boxY);
-    // The region scaled to width x height into the state's own texture (its top left part).
-    SDL_Texture* rescale(ImageData& image, const SDL_Rect& region, int width, int height, PictureState& state);
+    void quad(SDL_Texture* texture, const Point corners[4], const Point uv[4], const Color& color,
+              float alpha, BlendMode blend, const Affine& transform);
+    // A region of a picture (in its pixels; the whole picture when null) on the quad of `corners`:
+    // through the target's picture path where it has one and the quad is a rectangle, otherwise from
+    // the picture's texture.
+    void picture(ImageData& image, const SDL_Rect* region, const Point corners[4], const Color& color,
+                 float alpha, BlendMode blend, const Affine& transform, PictureState& state);
+    void solidQuad(const Point corners[4], const Color& color, float alpha, BlendMode blend,
+                   const Affine& transform);
 
     // Draws `draw` into a new texture of the pixel rectangle `area` of the target, with the context's
     // transform moved so that `area` starts at the texture's origin. The texture holds straight alpha,

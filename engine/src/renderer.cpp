@@ -1,738 +1,33 @@
 #include "engine/renderer.hpp"
 
-#include "engine/device.hpp"
 #include "engine/display.hpp"
-#include "engine/file.hpp"
-#include "engine/input.hpp"
-#include "engine/runtime.hpp"
 #include "frame-painter.hpp"
-#include "pixel-loops.hpp"
-#include "render-context.hpp"
+#include "resource-cache.hpp"
+#include "texture.hpp"
+#include "window.hpp"
 
 #include <SDL_image.h>
-#include <SDL_opengl.h>
-#include <SDL_ttf.h>
-#include <algorithm>
-#include <cctype>
-#include <cmath>
-#include <iostream>
-#include <tuple>
 #include <unordered_map>
 #include <utility>
 
 namespace engine {
 
-namespace {
-
-std::vector<std::uint64_t>& liveRenderers() {
-    static std::vector<std::uint64_t> renderers;
-    return renderers;
-}
-
-constexpr const char* systemFontFallback = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
-
-// Texture memory in use, as the device reports it to the frame-rate bar.
-void trackTextureBytes(const ImageData& image, int sign) {
-    if (Runtime::exists()) device().addTextureBytes(sign * static_cast<long long>(image.width) * image.height * 4);
-}
-
-// Pictures and fonts larger than this are not ours.
-constexpr std::uintmax_t maximumPictureFileBytes = 64 * 1024 * 1024;
-constexpr std::uintmax_t maximumFontFileBytes = 64 * 1024 * 1024;
-
-// The bytes of a picture or font file; nothing, with one console line naming the file, when anything
-// but a regular file of a sensible size stands there (a missing file is the caller's to tell).
-std::optional<std::string> readResource(std::string_view what, const std::filesystem::path& file,
-                                        std::uintmax_t maximumBytes, std::string_view consequence) {
-    FileText read = readRegularFile(file, maximumBytes);
-    if (read.ok()) return std::move(read.text);
-    if (!read.missing) reportFileProblem(what, file, read.problem, consequence);
-    return std::nullopt;
-}
-
-// Pixels decoded from a picture file's bytes; nothing when they are no picture.
-SDL_Surface* decodePicture(const std::string& bytes) {
-    return IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), static_cast<int>(bytes.size())), 1);
-}
-
-// The size of a PNG or JPEG picture as its file's header gives it, without decoding the picture;
-// otherwise (another format, a damaged header) the size of the decoded picture; nothing when the file
-// cannot be read.
-std::optional<std::pair<int, int>> storedPictureSize(const std::filesystem::path& file, std::string_view consequence) {
-    const auto bytes = readResource("Picture file", file, maximumPictureFileBytes, consequence);
-    if (!bytes) return std::nullopt;
-    const auto* head = reinterpret_cast<const unsigned char*>(bytes->data());
-    const std::size_t length = bytes->size();
-    auto bigEndian = [](const unsigned char* b, int count) {
-        int value = 0;
-        for (int i = 0; i < count; ++i) value = (value << 8) | b[i];
-        return value;
-    };
-    static const unsigned char png[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
-    if (length >= 24 && std::equal(png, png + 8, head) && std::equal(head + 12, head + 16, "IHDR"))
-        return std::pair{bigEndian(head + 16, 4), bigEndian(head + 20, 4)};
-    if (length >= 2 && head[0] == 0xff && head[1] == 0xd8) {
-        // JPEG: segments up to a start of frame (SOF0 to SOF15 but DHT, JPG and DAC), which holds
-        // precision, height and width.
-        std::size_t at = 2;
-        while (at + 4 <= length && head[at] == 0xff) {
-            const int type = head[at + 1], segment = bigEndian(head + at + 2, 2);
-            if (type >= 0xc0 && type <= 0xcf && type != 0xc4 && type != 0xc8 && type != 0xcc) {
-                if (at + 9 > length) break;
-                return std::pair{bigEndian(head + at + 7, 2), bigEndian(head + at + 5, 2)};
-            }
-            if (segment < 2) break;
-            at += 2 + static_cast<std::size_t>(segment);
-        }
-    }
-    SDL_Surface* decoded = decodePicture(*bytes);
-    if (!decoded) return std::nullopt;
-    const std::pair size{decoded->w, decoded->h};
-    SDL_FreeSurface(decoded);
-    return size;
-}
-
-// Whether a window renderer's back buffer still holds the frame last shown when the next one begins.
-// SDL promises nothing of the kind. Mesa's software rasterisers on X11 copy the back buffer to the
-// window and leave it as it was; they are also where every pixel drawn costs the processor. Elsewhere
-// (a graphics card, which may swap buffers) frames are drawn whole.
-bool keepsBackBuffer(SDL_Renderer* renderer) {
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
-    const std::string_view name = info.name;
-    const char* video = SDL_GetCurrentVideoDriver();
-    if ((name != "opengl" && name != "opengles2") || !video || std::string_view(video) != "x11") return false;
-    const auto getString = reinterpret_cast<decltype(&glGetString)>(SDL_GL_GetProcAddress("glGetString"));
-    if (!getString || !SDL_GL_GetCurrentContext()) return false;
-    const auto* rasteriser = reinterpret_cast<const char*>(getString(GL_RENDERER));
-    if (!rasteriser) return false;
-    const std::string_view mesa = rasteriser;
-    return mesa.starts_with("llvmpipe") || mesa.starts_with("softpipe");
-}
-
-} // namespace
-
-std::uint64_t registerRenderer() {
-    static std::uint64_t next = 1;
-    liveRenderers().push_back(next);
-    return next++;
-}
-void forgetRenderer(std::uint64_t id) { std::erase(liveRenderers(), id); }
-bool isLiveRenderer(std::uint64_t id) {
-    auto& live = liveRenderers();
-    return std::find(live.begin(), live.end(), id) != live.end();
-}
-
-namespace {
-
-std::uint64_t nextImageSerial() {
-    static std::uint64_t next = 1;
-    return next++;
-}
-
-SDL_Color toSdl(const Color& color, float alpha) {
-    auto channel = [](float v) { return static_cast<Uint8>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); };
-    return {channel(color.r), channel(color.g), channel(color.b), channel(color.a * alpha)};
-}
-
-SDL_BlendMode sdlBlend(BlendMode blend) { return blend == BlendMode::add ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND; }
-
-// Where a transformed box lies on the target, when it is a rectangle (moved, turned, scaled, neither
-// mirrored nor skewed): its centre, its size in pixels and its angle in degrees clockwise.
-struct Placement {
-    float centerX = 0, centerY = 0, width = 0, height = 0;
-    double angle = 0;
-};
-
-std::optional<Placement> rectangular(const Point p[4]) {
-    const Point u{p[3].x - p[0].x, p[3].y - p[0].y}, v{p[1].x - p[0].x, p[1].y - p[0].y};
-    const float w = std::hypot(u.x, u.y), h = std::hypot(v.x, v.y);
-    const bool rectangle = std::fabs(p[0].x + u.x + v.x - p[2].x) < 0.01f && std::fabs(p[0].y + u.y + v.y - p[2].y) < 0.01f &&
-                           std::fabs(u.x * v.x + u.y * v.y) <= 0.001f * (w * h + 1) && u.x * v.y - u.y * v.x > 0;
-    if (!rectangle) return std::nullopt;
-    double angle = std::atan2(u.y, u.x) * 180.0 / 3.14159265358979323846;
-    if (std::fabs(angle) < 0.001) angle = 0;
-    return Placement{p[0].x + (u.x + v.x) / 2, p[0].y + (u.y + v.y) / 2, w, h, angle};
-}
-
-// Whole pixels of a drawn size: SDL cuts the fraction off, and a size that float arithmetic leaves a
-// hair under a whole number keeps it.
-int wholePixels(float size) { return static_cast<int>(size + 0.01f); }
-
-// The frame rate of the turned copies: kept while an object's size, region and angle hold.
-bool sameAngle(double a, double b) { return std::fabs(a - b) < 1e-4; }
-
-// A picture's region scaled to width x height with linear filtering, in ARGB8888.
-SDL_Surface* scaledRegion(ImageData& image, const SDL_Rect& region, int width, int height) {
-    if (!image.argb) image.argb = SDL_ConvertSurfaceFormat(image.pixels(), SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!image.argb) return nullptr;
-    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!scaled) return nullptr;
-    SDL_Rect from = region;
-    if (SDL_SoftStretchLinear(image.argb, &from, scaled, nullptr) != 0) {
-        SDL_FreeSurface(scaled);
-        return nullptr;
-    }
-    return scaled;
-}
-
-// Smaller copies of a region for objects whose size changes from frame to frame: sizes a quarter
-// octave apart, the nearest one at or above the drawn size sampled without filtering.
-constexpr float levelStep = 0.8408964f; // 2^(-1/4)
-// Pixels of the longer side up to which a picture counts as small.
-constexpr int smallPicture = 64;
-
-std::pair<int, int> levelSize(const SDL_Rect& region, int width, int height) {
-    float w = static_cast<float>(region.w), h = static_cast<float>(region.h);
-    while (std::ceil(w * levelStep) >= width && std::ceil(h * levelStep) >= height && w > 1 && h > 1)
-        w *= levelStep, h *= levelStep;
-    return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(h))};
-}
-
-} // namespace
-
-ImageData::ImageData() : serial(nextImageSerial()) {}
-
-std::shared_ptr<ImageData> ImageData::fromSurface(SDL_Surface* pixels, float density) {
-    auto image = std::make_shared<ImageData>();
-    image->m_surface = pixels;
-    image->m_decoded = true;
-    image->width = pixels ? pixels->w : 0;
-    image->height = pixels ? pixels->h : 0;
-    image->density = density;
-    return image;
-}
-
-SDL_Surface* ImageData::pixels() {
-    if (m_decoded) return m_surface;
-    m_decoded = true;
-    const auto bytes = readResource("Picture file", file, maximumPictureFileBytes, "Not drawn");
-    if (!bytes) return nullptr;
-    m_surface = decodePicture(*bytes);
-    if (!m_surface) {
-        std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
-    } else if (m_surface->w != width || m_surface->h != height) {
-        // The header told another size than the pixels have: the pixels are right.
-        width = m_surface->w, height = m_surface->h;
-    }
-    return m_surface;
-}
-
-ImageData::~ImageData() {
-    for (auto& [renderer, texture] : textures)
-        if (isLiveRenderer(renderer)) {
-            SDL_DestroyTexture(texture);
-            trackTextureBytes(*this, -1);
-        }
-    if (argb) SDL_FreeSurface(argb);
-    if (m_surface) SDL_FreeSurface(m_surface);
-}
-
-bool ImageData::isOpaque(const SDL_Rect& region) {
-    const std::array<int, 4> key{region.x, region.y, region.w, region.h};
-    if (auto it = m_opaque.find(key); it != m_opaque.end()) return it->second;
-    SDL_Surface* surface = pixels();
-    bool opaque = surface && !surface->format->Amask;
-    if (surface && !opaque) {
-        if (!argb) argb = SDL_ConvertSurfaceFormat(surface, SDL_PIXELFORMAT_ARGB8888, 0);
-        opaque = argb != nullptr;
-        for (int y = region.y; opaque && y < region.y + region.h; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) + y * argb->pitch);
-            for (int x = region.x; x < region.x + region.w; ++x)
-                if ((row[x] >> 24) != 0xff) {
-                    opaque = false;
-                    break;
-                }
-        }
-    }
-    m_opaque[key] = opaque;
-    return opaque;
-}
-
-OwnedTexture::OwnedTexture(SDL_Texture* texture, std::uint64_t rendererId, int width, int height)
-    : m_texture(texture), m_rendererId(rendererId), m_width(width), m_height(height) {
-    if (m_texture && Runtime::exists()) device().addTextureBytes(static_cast<long long>(width) * height * 4);
-}
-
-OwnedTexture::~OwnedTexture() { reset(); }
-
-OwnedTexture& OwnedTexture::operator=(OwnedTexture&& other) noexcept {
-    if (this == &other) return *this;
-    reset();
-    m_texture = std::exchange(other.m_texture, nullptr);
-    m_rendererId = other.m_rendererId;
-    m_width = other.m_width;
-    m_height = other.m_height;
-    return *this;
-}
-
-void OwnedTexture::reset() {
-    if (!m_texture) return;
-    // A texture of a renderer that is gone was freed with it.
-    if (isLiveRenderer(m_rendererId)) SDL_DestroyTexture(m_texture);
-    if (Runtime::exists()) device().addTextureBytes(-static_cast<long long>(m_width) * m_height * 4);
-    m_texture = nullptr;
-}
-
-std::size_t ScaledCopies::KeyHash::operator()(const Key& k) const {
-    std::size_t h = std::hash<std::uint64_t>()(k.serial);
-    for (int v : k.source) h = h * 31 + static_cast<std::size_t>(v);
-    return (h * 31 + static_cast<std::size_t>(k.width)) * 31 + static_cast<std::size_t>(k.height);
-}
-
-ScaledCopies::Found ScaledCopies::get(SDL_Renderer* sdl, std::uint64_t rendererId, ImageData& image,
-                                      const SDL_Rect& region, int width, int height, std::uint64_t frame,
-                                      bool keepPixels) {
-    const Key key{image.serial, {region.x, region.y, region.w, region.h}, width, height};
-    auto it = m_copies.find(key);
-    if (it == m_copies.end() || (keepPixels && !it->second.pixels)) {
-        std::unique_ptr<SDL_Surface, SurfaceDeleter> scaled(scaledRegion(image, region, width, height));
-        if (!scaled) return {};
-        if (it == m_copies.end()) {
-            SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, scaled.get());
-            if (!texture) return {};
-            Bands bands = transparentMargins(scaled.get(), {0, 0, width, height});
-            it = m_copies.emplace(key, Copy{OwnedTexture(texture, rendererId, width, height), std::move(bands), frame})
-                     .first;
-        }
-        if (keepPixels) it->second.pixels = std::move(scaled);
-    }
-    it->second.lastFrame = frame;
-    return {it->second.texture.get(), &it->second.bands, it->second.pixels.get()};
-}
-
-Bands transparentMargins(SDL_Surface* argb, const SDL_Rect& region) {
-    constexpr int bandCount = 8;
-    Bands bands;
-    if (!argb || region.w <= 0 || region.h <= 0) return bands;
-    for (int band = 0; band < bandCount; ++band) {
-        const int top = region.h * band / bandCount, bottom = region.h * (band + 1) / bandCount;
-        int left = region.w, right = 0;
-        for (int y = top; y < bottom; ++y) {
-            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(argb->pixels) +
-                                                              (region.y + y) * argb->pitch) + region.x;
-            for (int x = 0; x < left; ++x)
-                if (row[x] >> 24) {
-                    left = x;
-                    break;
-                }
-            for (int x = region.w - 1; x >= right; --x)
-                if (row[x] >> 24) {
-                    right = x + 1;
-                    break;
-                }
-        }
-        if (top < bottom && left < right) bands.push_back({top, bottom, left, right});
-    }
-    return bands;
-}
-
-const Bands& ImageData::bands(const SDL_Rect& region) {
-    const std::array<int, 4> key{region.x, region.y, region.w, region.h};
-    if (auto it = m_bands.find(key); it != m_bands.end()) return it->second;
-    if (!argb && pixels()) argb = SDL_ConvertSurfaceFormat(pixels(), SDL_PIXELFORMAT_ARGB8888, 0);
-    return m_bands[key] = transparentMargins(argb, region);
-}
-
-void ScaledCopies::sweep(std::uint64_t frame) {
-    std::erase_if(m_copies, [frame](const auto& entry) { return entry.second.lastFrame + 2 < frame; });
-}
-
-void RenderContext::draw(const DrawCommand& command) {
-    if (recording)
-        recording->push_back(command);
-    else
-        issue(sdl, command);
-}
-
-SDL_Texture* RenderContext::texture(ImageData& image) {
-    SDL_Surface* pixels = image.pixels();
-    if (!pixels) return nullptr;
-    auto it = image.textures.find(rendererId);
-    if (it != image.textures.end()) return it->second;
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, pixels);
-    if (texture) {
-        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
-        image.textures[rendererId] = texture;
-        trackTextureBytes(image, +1);
-    }
-    return texture;
-}
-
-void RenderContext::quad(SDL_Texture* tex, const Point corners[4], const Point uv[4], const Color& color, float a,
-                         BlendMode blend, const Affine& t) {
-    const SDL_Color c = toSdl(color, a);
-    if (c.a == 0 || !tex) return;
-    Point p[4];
-    for (int i = 0; i < 4; ++i) p[i] = t.apply(corners[i]);
-
-    // A plain rectangle goes through RenderCopy, which every renderer blends correctly; other shapes
-    // through RenderGeometry.
-    if (const auto place = rectangular(p)) {
-        int texW = 0, texH = 0;
-        SDL_QueryTexture(tex, nullptr, nullptr, &texW, &texH);
-        const SDL_Rect src{static_cast<int>(std::lround(uv[0].x * texW)), static_cast<int>(std::lround(uv[0].y * texH)),
-                           std::max(1, static_cast<int>(std::lround((uv[2].x - uv[0].x) * texW))),
-                           std::max(1, static_cast<int>(std::lround((uv[2].y - uv[0].y) * texH)))};
-        const SDL_FRect dst{place->centerX - place->width / 2, place->centerY - place->height / 2, place->width,
-                            place->height};
-        draw(copyCommand(tex, &src, dst, place->angle, c, sdlBlend(blend)));
-        return;
-    }
-    std::array<SDL_Vertex, 4> vertices;
-    for (int i = 0; i < 4; ++i) {
-        vertices[i].position = {p[i].x, p[i].y};
-        vertices[i].color = c;
-        vertices[i].tex_coord = {uv[i].x, uv[i].y};
-    }
-    draw(geometryCommand(tex, vertices, sdlBlend(blend)));
-}
-
-void RenderContext::picture(ImageData& image, const SDL_Rect* region, const Point corners[4], const Color& color,
-                            float a, BlendMode blend, const Affine& t, PictureState& state) {
-    SDL_Surface* pixels = image.pixels();
-    if (!pixels) return;
-    const SDL_Rect src = region ? *region : SDL_Rect{0, 0, pixels->w, pixels->h};
-    const SDL_Color c = toSdl(color, a);
-    if (c.a == 0 || src.w <= 0 || src.h <= 0) return;
-    Point p[4];
-    for (int i = 0; i < 4; ++i) p[i] = t.apply(corners[i]);
-    const auto place = rectangular(p);
-    if (!software || !scaledCopies || !place) {
-        const float w = static_cast<float>(pixels->w), h = static_cast<float>(pixels->h);
-        const float u0 = src.x / w, v0 = src.y / h, u1 = (src.x + src.w) / w, v1 = (src.y + src.h) / h;
-        const Point uv[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
-        quad(texture(image), corners, uv, color, a, blend, t);
-        return;
-    }
-
-    // The software renderer: a copy of the region at the pixel size it is drawn at, shared by every
-    // object that draws it so. An object whose size changed since its last frame is drawn from the
-    // next larger of a few fixed sizes instead, so that a breathing or shrinking object makes no new
-    // copy each frame.
-    const int width = wholePixels(place->width), height = wholePixels(place->height);
-    if (width <= 0 || height <= 0) return;
-    const std::array<int, 4> source{src.x, src.y, src.w, src.h};
-    const bool first = state.rendererId != rendererId || state.serial != image.serial || state.width < 0;
-    const bool sizeHeld = first || (state.width == width && state.height == height && state.source == source);
-    const bool angleHeld = sizeHeld && (first || sameAngle(state.angle, place->angle));
-    if (first || !angleHeld) state.turned.reset();
-    state.width = width, state.height = height, state.angle = place->angle, state.source = source;
-    state.rendererId = rendererId, state.serial = image.serial;
-
-    SDL_Texture* tex = nullptr;
-    const Bands* bands = nullptr;
-    SDL_Surface* texPixels = nullptr; // tex's pixels, for a picture blended straight into the target
-    const bool opaque = blend == BlendMode::normal && c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255 &&
-                        image.isOpaque(src);
-    // Upright pictures that add, or are tinted or faded, go through SDL's generic blitter, pixel by
-    // pixel: the engine's own loop gives the same where it can write the target.
-    const bool tintedOrFaded = c.r != 255 || c.g != 255 || c.b != 255 || c.a != 255;
-    const bool straight = targetPixels && place->angle == 0 && (blend == BlendMode::add || tintedOrFaded);
-    // A picture turned anew this frame: SDL would turn it through temporary surfaces; the engine samples
-    // it straight onto the target.
-    const bool turnStraight = targetPixels && place->angle != 0 && sizeHeld;
-    const bool keepPixels = straight || turnStraight;
-    int texW = width, texH = height;
-    if (width == src.w && height == src.h && src.w == pixels->w && src.h == pixels->h) {
-        tex = texture(image);
-        if (blend == BlendMode::add || keepPixels) bands = &image.bands(src);
-        if (keepPixels) texPixels = image.argb;
-    } else if (sizeHeld) {
-        const auto found = scaledCopies->get(sdl, rendererId, image, src, width, height, frame, keepPixels);
-        tex = found.texture, bands = found.bands, texPixels = found.pixels;
-    } else if (blend == BlendMode::add || std::max(width, height) <= smallPicture) {
-        // Soft light and small pictures show no difference between the sampling qualities.
-        std::tie(texW, texH) = levelSize(src, width, height);
-        const auto found = scaledCopies->get(sdl, rendererId, image, src, texW, texH, frame, keepPixels);
-        tex = found.texture, bands = found.bands, texPixels = found.pixels;
-        if (tex) SDL_SetTextureScaleMode(tex, SDL_ScaleModeNearest);
-    } else {
-        tex = rescale(image, src, width, height, state);
-    }
-    if (!tex) return;
-    const SDL_FRect dst{place->centerX - place->width / 2, place->centerY - place->height / 2,
-                        static_cast<float>(width), static_cast<float>(height)};
-    // The rescaled texture may be larger than the picture it holds.
-    const SDL_Rect held{0, 0, width, height};
-    const SDL_Rect* part = tex == state.rescaled.get() ? &held : nullptr;
-
-    if (place->angle == 0) {
-        if (straight && bands && !part && texPixels) return blendBands(texPixels, *bands, c, blend, dst);
-        if (blend == BlendMode::add && bands && !part)
-            drawBands(tex, *bands, texW, texH, dst, c);
-        else
-            draw(copyCommand(tex, part, dst, 0, c, opaque ? SDL_BLENDMODE_NONE : sdlBlend(blend)));
-        return;
-    }
-
-    const bool turnOwn = turnStraight && texPixels && !part && texPixels->w == width && texPixels->h == height;
-    if (turnOwn && !angleHeld) return blendTurned(texPixels, c, blend, dst, place->angle);
-
-    // Turned: while size and angle hold, the turned picture is kept and drawn pixel for pixel. SDL
-    // places a turned copy by the whole-pixel corner of its box, so the kept one, turned about the same
-    // box at a whole-pixel offset, lands on the very same pixels.
-    if (angleHeld && !state.turned) {
-        const double radians = place->angle * 3.14159265358979323846 / 180.0;
-        const double cs = std::fabs(std::cos(radians)), sn = std::fabs(std::sin(radians));
-        const int turnedW = static_cast<int>(std::ceil(width * cs + height * sn)) + 4;
-        const int turnedH = static_cast<int>(std::ceil(width * sn + height * cs)) + 4;
-        const int offsetX = (turnedW - width) / 2, offsetY = (turnedH - height) / 2;
-        state.turnedX = offsetX, state.turnedY = offsetY;
-        if (turnOwn) {
-            // Turned as a picture turned anew on this target is, so that both land on the same pixels.
-            state.turned = turnedCopy(texPixels, place->angle, turnedW, turnedH, offsetX, offsetY);
-        } else {
-            bool opaque = false;
-            state.turned = compose(
-                {0, 0, turnedW, turnedH},
-                [&](RenderContext& inside) {
-                    const SDL_FRect box{static_cast<float>(offsetX), static_cast<float>(offsetY),
-                                        static_cast<float>(width), static_cast<float>(height)};
-                    inside.draw(copyCommand(tex, part, box, place->angle, {255, 255, 255, 255}, SDL_BLENDMODE_BLEND));
-                },
-                opaque);
-        }
-    }
-    if (state.turned) {
-        const SDL_FRect at{static_cast<float>(static_cast<int>(dst.x) - state.turnedX),
-                           static_cast<float>(static_cast<int>(dst.y) - state.turnedY),
-                           static_cast<float>(state.turned.width()), static_cast<float>(state.turned.height())};
-        draw(copyCommand(state.turned.get(), nullptr, at, 0, c, sdlBlend(blend)));
-    } else {
-        draw(copyCommand(tex, part, dst, place->angle, c, sdlBlend(blend)));
-    }
-}
-
-// An additive picture adds nothing where it is clear: drawn band by band, each band from its first to
-// its last pixel that is not, mapped onto the same rows and columns as the whole picture would be.
-void RenderContext::drawBands(SDL_Texture* texture, const Bands& bands, int textureWidth, int textureHeight,
-                              const SDL_FRect& dst, const SDL_Color& color) {
-    const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
-    const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
-    auto across = [](int at, int to, int from) { return static_cast<int>((static_cast<long long>(at) * to) / from); };
-    for (const Band& band : bands) {
-        const int top = across(band.top, height, textureHeight), bottom = across(band.bottom, height, textureHeight);
-        const int left = across(band.left, width, textureWidth);
-        const int right = std::min(width, across(band.right, width, textureWidth) + 1);
-        if (top >= bottom || left >= right) continue;
-        const int sourceLeft = across(left, textureWidth, width);
-        const int sourceRight = std::min(textureWidth, std::max(sourceLeft + 1, across(right, textureWidth, width)));
-        const SDL_Rect from{sourceLeft, band.top, sourceRight - sourceLeft, band.bottom - band.top};
-        const SDL_FRect to{static_cast<float>(x + left), static_cast<float>(y + top), static_cast<float>(right - left),
-                           static_cast<float>(bottom - top)};
-        draw(copyCommand(texture, &from, to, 0, color, SDL_BLENDMODE_ADD));
-    }
-}
-
-// SDL's own blit, pixel for pixel (the tint and the alpha applied as it does, each rounded down), four
-// pixels at a time: a picture sampled nearest onto the box `dst`, band by band.
-void RenderContext::blendBands(SDL_Surface* source, const Bands& bands, const SDL_Color& color, BlendMode blend,
-                               const SDL_FRect& dst) {
-    SDL_RenderFlush(sdl); // what was drawn before lies beneath
-    const int x = static_cast<int>(dst.x), y = static_cast<int>(dst.y);
-    const int width = static_cast<int>(dst.w), height = static_cast<int>(dst.h);
-    if (width <= 0 || height <= 0) return;
-    const int targetW = targetPixels->w, targetH = targetPixels->h;
-    // Source column and row of a destination one, sampled at the pixel centre in 16.16 fixed point.
-    const Uint64 stepX = (static_cast<Uint64>(source->w) << 16) / width;
-    const Uint64 stepY = (static_cast<Uint64>(source->h) << 16) / height;
-    static std::vector<Uint32> sampled; // one row of the source as it lands on the target; grows only
-    auto across = [](int at, int to, int from) { return static_cast<int>((static_cast<long long>(at) * to) / from); };
-    for (const Band& band : bands) {
-        // The band's rows and columns on the box, clipped to the target.
-        const int top = std::max(across(band.top, height, source->h), -y);
-        const int bottom = std::min(across(band.bottom, height, source->h), targetH - y);
-        const int left = std::max(across(band.left, width, source->w), -x);
-        const int right = std::min({width, across(band.right, width, source->w) + 1, targetW - x});
-        if (left >= right) continue;
-        if (sampled.size() < static_cast<std::size_t>(right - left)) sampled.resize(right - left);
-        for (int row = top; row < bottom; ++row) {
-            const int sourceRow = std::min(source->h - 1, static_cast<int>((stepY / 2 + row * stepY) >> 16));
-            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
-                                                               sourceRow * source->pitch);
-            const Uint32* line = from + left; // at the picture's own size
-            if (stepX != 1 << 16) {
-                Uint64 at = stepX / 2 + left * stepX;
-                for (int column = left; column < right; ++column, at += stepX)
-                    sampled[column - left] = from[at >> 16];
-                line = sampled.data();
-            }
-            auto* to = reinterpret_cast<Uint32*>(static_cast<Uint8*>(targetPixels->pixels) +
-                                                 (y + row) * targetPixels->pitch) + x + left;
-            blendTinted(line, to, right - left, color, blend);
-        }
-    }
-}
-
-// Placed as SDL places a turned picture: by the box's whole-pixel corner.
-void RenderContext::blendTurned(SDL_Surface* source, const SDL_Color& color, BlendMode blend, const SDL_FRect& dst,
-                                double degrees) {
-    if (source->w < 2 || source->h < 2) return;
-    SDL_RenderFlush(sdl); // what was drawn before lies beneath
-    const TurnedPicture turned(source, degrees, static_cast<int>(dst.x) + source->w / 2.0,
-                               static_cast<int>(dst.y) + source->h / 2.0);
-    const auto [top, bottom] = turned.rows(targetPixels->h);
-    const auto [boxLeft, boxRight] = turned.columns(targetPixels->w);
-    if (boxLeft >= boxRight) return;
-    static std::vector<Uint32> sampled; // one row of the turned picture; grows only
-    if (sampled.size() < static_cast<std::size_t>(boxRight - boxLeft)) sampled.resize(boxRight - boxLeft);
-    for (int y = top; y < bottom; ++y) {
-        const auto [left, right] = turned.sample(y, boxLeft, boxRight, sampled.data());
-        auto* line = reinterpret_cast<Uint32*>(static_cast<Uint8*>(targetPixels->pixels) + y * targetPixels->pitch) + left;
-        blendTinted(sampled.data() + (left - boxLeft), line, right - left, color, blend);
-    }
-}
-
-OwnedTexture RenderContext::turnedCopy(SDL_Surface* source, double degrees, int width, int height, int boxX, int boxY) {
-    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!pixels) return {};
-    SDL_FillRect(pixels, nullptr, 0);
-    if (source->w >= 2 && source->h >= 2) {
-        const TurnedPicture turned(source, degrees, boxX + source->w / 2.0, boxY + source->h / 2.0);
-        const auto [top, bottom] = turned.rows(height);
-        for (int y = top; y < bottom; ++y)
-            turned.sample(y, 0, width, reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch));
-    }
-    SDL_Texture* texture = SDL_CreateTextureFromSurface(sdl, pixels);
-    SDL_FreeSurface(pixels);
-    if (!texture) return {};
-    SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
-    return OwnedTexture(texture, rendererId, width, height);
-}
-
-SDL_Texture* RenderContext::rescale(ImageData& image, const SDL_Rect& region, int width, int height,
-                                    PictureState& state) {
-    if (!image.argb) image.argb = SDL_ConvertSurfaceFormat(image.pixels(), SDL_PIXELFORMAT_ARGB8888, 0);
-    if (!image.argb) return nullptr;
-    if (!state.rescaled || state.rescaled.rendererId() != rendererId || state.rescaled.width() < width ||
-        state.rescaled.height() < height) {
-        // Room for a little growth, so that a breathing picture keeps its texture.
-        const int roomW = width + width / 8 + 1, roomH = height + height / 8 + 1;
-        state.rescaled = OwnedTexture(
-            SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, roomW, roomH), rendererId,
-            roomW, roomH);
-    }
-    SDL_Texture* texture = state.rescaled.get();
-    if (!texture) return nullptr;
-    const SDL_Rect area{0, 0, width, height};
-    SDL_Surface* pixels = nullptr;
-    if (SDL_LockTextureToSurface(texture, &area, &pixels) != 0) return nullptr;
-    SDL_Rect from = region;
-    const bool scaled = SDL_SoftStretchLinear(image.argb, &from, pixels, nullptr) == 0;
-    SDL_UnlockTexture(texture);
-    renewTextureSerial(texture);
-    return scaled ? texture : nullptr;
-}
-
-// Axis-aligned rectangles of normal blending are filled; other plain shapes are drawn with a white
-// texture: SDL's software renderer ignores additive blending on untextured geometry.
-void RenderContext::solidQuad(const Point corners[4], const Color& color, float a, BlendMode blend, const Affine& t) {
-    if (blend == BlendMode::normal) {
-        Point p[4];
-        for (int i = 0; i < 4; ++i) p[i] = t.apply(corners[i]);
-        constexpr float tolerance = 0.001f;
-        const bool upright = std::fabs(p[0].x - p[1].x) < tolerance && std::fabs(p[3].x - p[2].x) < tolerance &&
-                             std::fabs(p[0].y - p[3].y) < tolerance && std::fabs(p[1].y - p[2].y) < tolerance &&
-                             p[3].x > p[0].x && p[1].y > p[0].y;
-        if (upright) {
-            const SDL_Color c = toSdl(color, a);
-            if (c.a == 0) return;
-            const SDL_FRect rect{p[0].x, p[0].y, p[3].x - p[0].x, p[1].y - p[0].y};
-            draw(fillCommand(rect, c, c.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND));
-            return;
-        }
-    }
-    // Kept to the end of the process: no static destructor runs after SDL has gone.
-    static const std::shared_ptr<ImageData>* const whitePixel = [] {
-        SDL_Surface* pixel = SDL_CreateRGBSurfaceWithFormat(0, 1, 1, 32, SDL_PIXELFORMAT_RGBA32);
-        SDL_FillRect(pixel, nullptr, SDL_MapRGBA(pixel->format, 255, 255, 255, 255));
-        return new std::shared_ptr<ImageData>(ImageData::fromSurface(pixel, 1));
-    }();
-    ImageData* const white = whitePixel->get();
-    static const Point uv[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
-    quad(texture(*white), corners, uv, color, a, blend, t);
-}
-
-OwnedTexture RenderContext::compose(const SDL_Rect& area, const std::function<void(RenderContext&)>& draw,
-                                    bool& opaque) {
-    opaque = false;
-    if (area.w <= 0 || area.h <= 0) return {};
-    SDL_Texture* target =
-        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, area.w, area.h);
-    if (!target) return {};
-    SDL_Texture* previous = SDL_GetRenderTarget(sdl);
-    if (SDL_SetRenderTarget(sdl, target) != 0) {
-        SDL_DestroyTexture(target);
-        return {};
-    }
-    SDL_SetRenderDrawBlendMode(sdl, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(sdl, 0, 0, 0, 0);
-    SDL_RenderClear(sdl);
-    RenderContext inside = *this;
-    inside.recording = nullptr;
-    inside.transform = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * transform;
-    inside.contentToPixels = Affine{1, 0, 0, 1, static_cast<float>(-area.x), static_cast<float>(-area.y)} * contentToPixels;
-    inside.outputWidth = area.w, inside.outputHeight = area.h;
-    inside.targetPixels = nullptr;
-    draw(inside);
-
-    // Drawn over transparent black, the pixels hold colours already multiplied by their alpha.
-    SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, area.w, area.h, 32, SDL_PIXELFORMAT_ARGB8888);
-    const bool read = pixels && SDL_RenderReadPixels(sdl, nullptr, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
-                                                     pixels->pitch) == 0;
-    SDL_SetRenderTarget(sdl, previous);
-    SDL_DestroyTexture(target);
-    if (!read) {
-        if (pixels) SDL_FreeSurface(pixels);
-        return {};
-    }
-    opaque = true;
-    for (int y = 0; y < area.h; ++y) {
-        auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + y * pixels->pitch);
-        for (int x = 0; x < area.w; ++x) {
-            const Uint32 alpha = row[x] >> 24;
-            if (alpha == 255) continue;
-            opaque = false;
-            if (alpha == 0) {
-                row[x] = 0;
-                continue;
-            }
-            auto straight = [alpha](Uint32 channel) { return std::min<Uint32>(255, (channel * 255 + alpha / 2) / alpha); };
-            row[x] = (alpha << 24) | (straight((row[x] >> 16) & 0xff) << 16) | (straight((row[x] >> 8) & 0xff) << 8) |
-                     straight(row[x] & 0xff);
-        }
-    }
-    SDL_Texture* composed = SDL_CreateTextureFromSurface(sdl, pixels);
-    SDL_FreeSurface(pixels);
-    if (!composed) return {};
-    SDL_SetTextureScaleMode(composed, SDL_ScaleModeNearest);
-    return OwnedTexture(composed, rendererId, area.w, area.h);
-}
-
 struct Renderer::Impl {
     Display& display;
-    std::filesystem::path resourceDir;
-    SDL_Window* window = nullptr;
-    SDL_Renderer* windowRenderer = nullptr;
-    std::uint64_t windowRendererId = 0;
+    Window& window;
+    ResourceCache resources;
+    // Headless, screenshots are drawn by SDL's software renderer on a surface of the display's size.
     SDL_Surface* shotSurface = nullptr;
     SDL_Renderer* shotRenderer = nullptr;
     std::uint64_t shotRendererId = 0;
-    std::unordered_map<std::string, std::shared_ptr<ImageData>> images;
-    std::unordered_map<std::string, TTF_Font*> fonts;
-    // The bytes of the font files, by path; nothing for a file that cannot be read.
-    std::unordered_map<std::string, std::optional<std::string>> fontFiles;
-    bool ownsVideo = false;
-    // Whether the window's back buffer still holds the last frame once it has been shown.
-    bool windowKeepsBackBuffer = false;
     // One painter per target renderer, by renderer id.
     std::unordered_map<std::uint64_t, FramePainter> painters;
 
-    explicit Impl(Display& d) : display(d) {}
+    Impl(Display& d, Window& w, std::filesystem::path resourceDir)
+        : display(d), window(w), resources(std::move(resourceDir)) {}
 
     FramePainter& painter(SDL_Renderer* target, std::uint64_t id) {
-        const bool keepsPixels = target != windowRenderer || windowKeepsBackBuffer;
+        const bool keepsPixels = target != window.renderer() || window.keepsBackBuffer();
         return painters.try_emplace(id, target, id, keepsPixels).first->second;
     }
 
@@ -745,9 +40,9 @@ struct Renderer::Impl {
 
     // The pixels a software renderer draws into, when they are of a layout written to straight.
     SDL_Surface* softwareTarget(SDL_Renderer* target, int width, int height) {
-        SDL_Surface* surface = target == shotRenderer ? shotSurface
-                               : target == windowRenderer && window ? SDL_GetWindowSurface(window)
-                                                                    : nullptr;
+        SDL_Surface* surface = target == shotRenderer        ? shotSurface
+                               : target == window.renderer() ? window.surface()
+                                                             : nullptr;
         if (!surface || surface->w != width || surface->h != height || SDL_MUSTLOCK(surface)) return nullptr;
         const Uint32 format = surface->format->format;
         return format == SDL_PIXELFORMAT_ARGB8888 || format == SDL_PIXELFORMAT_RGB888 ? surface : nullptr;
@@ -765,147 +60,45 @@ struct Renderer::Impl {
         return true;
     }
 
-    void dropRenderer(SDL_Renderer* renderer, std::uint64_t id) {
-        if (!renderer) return;
+    // What was drawn with a renderer, before it goes.
+    void forgetTarget(std::uint64_t id) {
         painters.erase(id);
-        forgetRenderer(id);
-        for (auto& [path, image] : images)
-            if (image->textures.erase(id)) trackTextureBytes(*image, -1);
-        SDL_DestroyRenderer(renderer);
+        resources.forgetTextures(id);
     }
 
     void dropShotRenderer() {
-        dropRenderer(shotRenderer, shotRendererId);
+        if (shotRenderer) {
+            forgetTarget(shotRendererId);
+            forgetRenderer(shotRendererId);
+            SDL_DestroyRenderer(shotRenderer);
+        }
         shotRenderer = nullptr;
         if (shotSurface) SDL_FreeSurface(shotSurface);
         shotSurface = nullptr;
     }
 };
 
-Renderer::Renderer(Display& display, const RuntimeOptions& options) : m_impl(std::make_unique<Impl>(display)) {
-    m_impl->resourceDir = options.resourceDir;
-    if (!TTF_WasInit()) TTF_Init();
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG);
-    if (options.headless) return;
-
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        std::cerr << "Cannot open a window: " << SDL_GetError() << '\n';
-        return;
-    }
-    m_impl->ownsVideo = true;
-    m_impl->window = SDL_CreateWindow(options.windowTitle.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      options.windowWidth, options.windowHeight,
-                                      SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!m_impl->window) {
-        std::cerr << "Cannot open a window: " << SDL_GetError() << '\n';
-        return;
-    }
-    m_impl->windowRenderer =
-        SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m_impl->windowRenderer) m_impl->windowRenderer = SDL_CreateRenderer(m_impl->window, -1, SDL_RENDERER_SOFTWARE);
-    if (m_impl->windowRenderer) {
-        m_impl->windowRendererId = registerRenderer();
-        m_impl->windowKeepsBackBuffer = keepsBackBuffer(m_impl->windowRenderer);
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(m_impl->windowRenderer, &w, &h);
-        display.setPixelSize(w, h);
-    }
-}
+Renderer::Renderer(Display& display, Window& window, std::filesystem::path resourceDir)
+    : m_impl(std::make_unique<Impl>(display, window, std::move(resourceDir))) {}
 
 Renderer::~Renderer() {
     m_impl->dropShotRenderer();
-    m_impl->dropRenderer(m_impl->windowRenderer, m_impl->windowRendererId);
-    if (m_impl->window) SDL_DestroyWindow(m_impl->window);
-    for (auto& [key, font] : m_impl->fonts) TTF_CloseFont(font);
-    m_impl->images.clear();
-    if (m_impl->ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    if (hasWindow()) m_impl->forgetTarget(m_impl->window.rendererId());
 }
 
-bool Renderer::hasWindow() const { return m_impl->windowRenderer != nullptr; }
-
-namespace {
-
-// Window events after which the window may no longer show the last frame drawn.
-bool windowContentLost(Uint8 event) {
-    switch (event) {
-    case SDL_WINDOWEVENT_SHOWN:
-    case SDL_WINDOWEVENT_EXPOSED:
-    case SDL_WINDOWEVENT_RESIZED:
-    case SDL_WINDOWEVENT_SIZE_CHANGED:
-    case SDL_WINDOWEVENT_MAXIMIZED:
-    case SDL_WINDOWEVENT_RESTORED:
-    case SDL_WINDOWEVENT_DISPLAY_CHANGED: return true;
-    default: return false;
-    }
-}
-
-std::string keyName(SDL_Keycode code) {
-    std::string name = SDL_GetKeyName(code);
-    std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == "ac back") return "back";
-    return name;
-}
-
-} // namespace
-
-bool Renderer::pumpEvents(Input& input, double nowMs) {
-    if (!hasWindow()) return true;
-    int windowW = 1, windowH = 1, outputW = 1, outputH = 1;
-    SDL_GetWindowSize(m_impl->window, &windowW, &windowH);
-    SDL_GetRendererOutputSize(m_impl->windowRenderer, &outputW, &outputH);
-    const float density = static_cast<float>(outputW) / std::max(1, windowW);
-    auto content = [&](int x, int y) { return m_impl->display.pixelToContent({x * density, y * density}); };
-
-    SDL_Event event;
-    bool open = true;
-    while (SDL_PollEvent(&event)) {
-        switch (event.type) {
-        case SDL_QUIT: open = false; break;
-        case SDL_WINDOWEVENT:
-            if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-                SDL_GetRendererOutputSize(m_impl->windowRenderer, &outputW, &outputH);
-                m_impl->display.setPixelSize(outputW, outputH);
-            }
-            if (windowContentLost(event.window.event))
-                m_impl->painter(m_impl->windowRenderer, m_impl->windowRendererId).forgetLastFrame();
-            break;
-        case SDL_MOUSEBUTTONDOWN:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                const Point p = content(event.button.x, event.button.y);
-                input.pointer(TouchPhase::began, p.x, p.y, 0, nowMs);
-            }
-            break;
-        case SDL_MOUSEMOTION:
-            if (event.motion.state & SDL_BUTTON_LMASK) {
-                const Point p = content(event.motion.x, event.motion.y);
-                input.pointer(TouchPhase::moved, p.x, p.y, 0, nowMs);
-            }
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (event.button.button == SDL_BUTTON_LEFT) {
-                const Point p = content(event.button.x, event.button.y);
-                input.pointer(TouchPhase::ended, p.x, p.y, 0, nowMs);
-            }
-            break;
-        case SDL_KEYDOWN:
-            if (!event.key.repeat) input.key("down", keyName(event.key.keysym.sym));
-            break;
-        case SDL_KEYUP: input.key("up", keyName(event.key.keysym.sym)); break;
-        default: break;
-        }
-    }
-    return open;
+bool Renderer::hasWindow() const {
+    return m_impl->window.isOpen();
 }
 
 void Renderer::present() {
     if (!hasWindow()) return;
-    SDL_Renderer* window = m_impl->windowRenderer;
-    FramePainter& painter = m_impl->painter(window, m_impl->windowRendererId);
+    SDL_Renderer* window = m_impl->window.renderer();
+    FramePainter& painter = m_impl->painter(window, m_impl->window.rendererId());
+    if (m_impl->window.takeContentLost()) painter.forgetLastFrame();
     // SDL's software renderer draws faster through the engine's own loops, which write its pixels
     // straight and so cannot be recorded: its frames are drawn whole.
     if (painter.isSoftware())
-        m_impl->draw(window, m_impl->windowRendererId, 1);
+        m_impl->draw(window, m_impl->window.rendererId(), 1);
     else if (!painter.drawChanges(m_impl->display, 1))
         return;
     SDL_RenderPresent(window);
@@ -920,13 +113,14 @@ bool Renderer::screenshot(const std::filesystem::path& file) {
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
     if (hasWindow()) {
         // What the window shows, margins included: read with an explicit rectangle of the whole output.
-        m_impl->draw(m_impl->windowRenderer, m_impl->windowRendererId, 1);
+        SDL_Renderer* window = m_impl->window.renderer();
+        m_impl->draw(window, m_impl->window.rendererId(), 1);
         int w = 0, h = 0;
-        SDL_GetRendererOutputSize(m_impl->windowRenderer, &w, &h);
+        SDL_GetRendererOutputSize(window, &w, &h);
         SDL_Surface* pixels = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
         if (!pixels) return false;
         const SDL_Rect whole{0, 0, w, h};
-        bool ok = SDL_RenderReadPixels(m_impl->windowRenderer, &whole, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
+        bool ok = SDL_RenderReadPixels(window, &whole, SDL_PIXELFORMAT_ARGB8888, pixels->pixels,
                                        pixels->pitch) == 0 &&
                   IMG_SavePNG(pixels, file.string().c_str()) == 0;
         SDL_FreeSurface(pixels);
@@ -939,63 +133,17 @@ bool Renderer::screenshot(const std::filesystem::path& file) {
 }
 
 std::filesystem::path Renderer::resolve(const std::string& path) const {
-    std::filesystem::path p(path);
-    if (p.is_absolute()) return p;
-    return m_impl->resourceDir / p;
+    return m_impl->resources.resolve(path);
 }
 
 std::shared_ptr<ImageData> Renderer::image(const std::string& path) {
-    const bool high = m_impl->display.useHighResolution();
-    const std::string key = (high ? "3x:" : "1x:") + path;
-    if (auto it = m_impl->images.find(key); it != m_impl->images.end()) return it->second;
-
-    auto data = std::make_shared<ImageData>();
-    data->path = path;
-    // Sized from the file's header; the pixels are decoded when the picture is first drawn.
-    const std::filesystem::path plain = resolve(path);
-    auto use = [&data](const std::filesystem::path& file, std::pair<int, int> size, float density) {
-        data->file = file;
-        std::tie(data->width, data->height) = size;
-        data->density = density;
-    };
-    if (high) {
-        std::filesystem::path twin = plain;
-        twin.replace_filename(plain.stem().string() + m_impl->display.imageSuffix() + plain.extension().string());
-        std::error_code ignored;
-        if (std::filesystem::exists(twin, ignored))
-            if (const auto size = storedPictureSize(twin, "The plain picture is drawn instead")) {
-                // The twin's natural size is that of the plain picture.
-                const auto plainSize = storedPictureSize(plain, "Its twin is drawn at three times its size");
-                use(twin, *size, plainSize ? static_cast<float>(size->first) / std::max(1, plainSize->first) : 3);
-            }
-    }
-    if (data->file.empty())
-        if (const auto size = storedPictureSize(plain, "Not drawn")) use(plain, *size, 1);
-    if (data->file.empty()) {
-        std::cerr << "WARNING: cannot load image \"" << path << "\": " << IMG_GetError() << '\n';
-        return nullptr;
-    }
-    m_impl->images[key] = data;
-    return data;
+    const Display& display = m_impl->display;
+    return m_impl->resources.picture(path,
+                                     display.useHighResolution() ? display.imageSuffix() : std::string());
 }
 
-void* Renderer::font(const std::string& name, int pixelSize) {
-    const std::string key = name + "#" + std::to_string(pixelSize);
-    if (auto it = m_impl->fonts.find(key); it != m_impl->fonts.end()) return it->second;
-    const std::filesystem::path file = name.empty() ? resolve("system.ttf") : resolve(name);
-    // SDL_ttf reads the font's bytes as it renders, so they are kept as long as the renderer.
-    auto open = [this, pixelSize](const std::filesystem::path& from) -> TTF_Font* {
-        auto [entry, added] = m_impl->fontFiles.try_emplace(from.string());
-        if (added) entry->second = readResource("Font file", from, maximumFontFileBytes, "The system font is used");
-        const std::optional<std::string>& bytes = entry->second;
-        if (!bytes) return nullptr;
-        return TTF_OpenFontRW(SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size())), 1,
-                              std::max(1, pixelSize));
-    };
-    TTF_Font* font = open(file);
-    if (!font && file != systemFontFallback) font = open(systemFontFallback);
-    if (font) m_impl->fonts[key] = font;
-    return font;
+TTF_Font* Renderer::font(const std::string& name, int pixelSize) {
+    return m_impl->resources.font(name, pixelSize);
 }
 
 } // namespace engine

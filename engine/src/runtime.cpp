@@ -17,6 +17,7 @@
 #include "engine/timer.hpp"
 #include "engine/transition.hpp"
 #include "engine/translation.hpp"
+#include "window.hpp"
 
 #include <SDL.h>
 #include <cmath>
@@ -50,7 +51,10 @@ Runtime::Runtime(RuntimeOptions options) : m_options(std::move(options)) {
                                           m_options.windowHeight, m_options.imageSuffix, m_options.imageSuffixScale);
     m_input = std::make_unique<Input>(*m_display);
     m_physics = std::make_unique<Physics>();
-    m_renderer = std::make_unique<Renderer>(*m_display, m_options);
+    m_window = std::make_unique<Window>(*m_display);
+    if (!m_options.headless)
+        m_window->open(m_options.windowTitle, m_options.windowWidth, m_options.windowHeight);
+    m_renderer = std::make_unique<Renderer>(*m_display, *m_window, m_options.resourceDir);
     m_scenes = std::make_unique<Scenes>(m_display->stage(), clock);
     m_audio = std::make_unique<Audio>(m_options.headless);
     m_gamesServiceScreen = std::make_unique<GamesServiceScreen>(*this);
@@ -73,6 +77,7 @@ Runtime::~Runtime() {
     m_audio.reset();
     m_scenes.reset();
     m_renderer.reset();
+    m_window.reset();
     m_input.reset();
     m_analytics.reset();
     m_gamesService.reset();
@@ -185,7 +190,7 @@ void Runtime::callLater(std::function<void()> fn) { m_later.push_back(std::move(
 
 void Runtime::run(std::optional<double> untilMs) {
     // Headless: as fast as the machine allows. With a window: frames follow the wall clock.
-    const bool window = m_renderer->hasWindow();
+    const bool window = m_window->isOpen();
     const Uint64 frequency = SDL_GetPerformanceFrequency();
     Uint64 last = SDL_GetPerformanceCounter();
     double owed = 0;
@@ -195,7 +200,7 @@ void Runtime::run(std::optional<double> untilMs) {
             step();
             continue;
         }
-        if (!m_renderer->pumpEvents(*m_input, now())) break;
+        if (!m_window->pumpEvents(*m_input, now())) break;
         const Uint64 counter = SDL_GetPerformanceCounter();
         owed += static_cast<double>(counter - last) * 1000.0 / static_cast<double>(frequency);
         last = counter;

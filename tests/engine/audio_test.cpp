@@ -1,4 +1,5 @@
 #include "engine/audio.hpp"
+#include "engine/console.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <numbers>
 #include <optional>
 #include <random>
@@ -511,6 +513,65 @@ TEST_F(HeadlessAudio, LoadMeasuresFilesAndRefusesWhatItCannotRead) {
             }
         }
     }
+}
+
+// A damaged file is told of in one console line naming it, however often it is loaded and played,
+// and never plays. A file cut short at any point counts as damaged, even where its decoder would play
+// what is left.
+TEST_F(HeadlessAudio, DamagedFileGetsOneLineNamingItAndNeverPlays) {
+    const std::vector<char> ogg = decodeBase64(toneOggBase64);
+    auto cut = [](std::vector<char> bytes, std::size_t keep) {
+        bytes.resize(keep);
+        return bytes;
+    };
+    writeWav(dir() / "whole.wav", 8000, 1, 800);
+    std::vector<char> wav;
+    {
+        std::ifstream in(dir() / "whole.wav", std::ios::binary);
+        wav.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::vector<char> garbage(700);
+    for (std::size_t i = 0; i < garbage.size(); ++i)
+        garbage[i] = static_cast<char>(i * 37 + 11);
+    struct Case {
+        const char* name;
+        std::optional<std::vector<char>> bytes; // a directory where there is none
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"garbage.ogg", garbage, "neither Ogg Vorbis nor WAV"},
+        {"empty.ogg", std::vector<char>{}, "is empty"},
+        {"headers-only.ogg", cut(ogg, 60), "is truncated"},
+        {"half.ogg", cut(ogg, ogg.size() / 2), "is truncated"},
+        {"last-byte-missing.ogg", cut(ogg, ogg.size() - 1), "is truncated"},
+        {"last-page-missing.ogg", cut(ogg, std::string_view(ogg.data(), ogg.size()).rfind("OggS")),
+         "is truncated"},
+        {"samples-missing.wav", cut(wav, wav.size() - 2), "is truncated"},
+        {"folder.ogg", std::nullopt, "is a directory"},
+    };
+    engine::Console& console = engine::console();
+    console.startCapture();
+    for (const Case& c : cases) {
+        for (const bool stream : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (stream ? " as a stream" : " as a sound"));
+            const fs::path path = dir() / c.name;
+            if (c.bytes)
+                writeBytes(path, *c.bytes);
+            else
+                fs::create_directories(path);
+            console.clear();
+            Audio audio(true);
+            for (int load = 0; load < 2; ++load) {
+                const AudioHandle handle = stream ? audio.loadStream(path) : audio.loadSound(path);
+                EXPECT_EQ(audio.play(handle), std::nullopt);
+                EXPECT_EQ(audio.play(handle), std::nullopt);
+                EXPECT_FALSE(handle.valid());
+            }
+            EXPECT_EQ(console.lines(),
+                      std::vector<std::string>{"Audio: cannot load " + path.string() + ": " + c.problem});
+        }
+    }
+    console.stopCapture();
 }
 
 TEST_F(HeadlessAudio, PlayRefusesChannelsThatDoNotExistOrAreActive) {

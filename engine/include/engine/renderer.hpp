@@ -4,26 +4,27 @@
 #include <memory>
 #include <string>
 
+// The renderer draws the stage: into the window (engine/src/window.hpp) when one is open, or, headless,
+// onto a software surface only when a screenshot is asked for. It also hands out the pictures and fonts
+// of the resource folder that the display objects draw with.
+
+struct _TTF_Font; // SDL_ttf's font, as its header names it
+typedef struct _TTF_Font TTF_Font;
+
 namespace engine {
 
 class Display;
-class Input;
+class Window;
 struct ImageData;
-struct RuntimeOptions;
 
-// Draws the stage: into a window (hardware renderer where available, resizable, letter-boxed), or,
-// headless, onto a software surface only when a screenshot is asked for. Also the cache of pictures
-// and fonts the display objects use.
 class Renderer {
 public:
-    Renderer(Display& display, const RuntimeOptions& options);
+    Renderer(Display& display, Window& window, std::filesystem::path resourceDir);
     ~Renderer();
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
     bool hasWindow() const;
-    // Window: handles window events, feeds input, and returns false once the window was closed.
-    bool pumpEvents(Input& input, double nowMs);
     // Window: draws the stage and shows it. Headless: nothing.
     void present();
     // Draws the whole window (letter-box margins included) into a PNG file.
@@ -35,7 +36,7 @@ public:
     // the display's scale calls for it and the twin exists. Cached; nothing when it cannot be read.
     std::shared_ptr<ImageData> image(const std::string& path);
     // A font file of the resource folder (empty: the system font) at a pixel size. Cached.
-    void* font(const std::string& name, int pixelSize);
+    TTF_Font* font(const std::string& name, int pixelSize);
     std::filesystem::path resolve(const std::string& path) const;
 
     struct Impl;

@@ -21,6 +21,7 @@ class Physics;
 class Device;
 class RecordStore;
 class Renderer;
+class Window;
 class Translation;
 class AdNetwork;
 class GamesService;
@@ -163,6 +164,7 @@ private:
     std::unique_ptr<AdNetwork> m_adNetwork;
     std::unique_ptr<GamesService> m_gamesService;
     std::unique_ptr<AnalyticsTracker> m_analytics;
+    std::unique_ptr<Window> m_window; // engine/src/window.hpp; never opened when headless
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<GamesServiceScreen> m_gamesServiceScreen;
     std::unique_ptr<ModuleStates> m_moduleStates;
