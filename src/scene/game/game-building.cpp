@@ -4,7 +4,6 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
-#include "engine/device.hpp"
 #include "engine/physics.hpp"
 #include "libs/level-select-config.hpp"
 #include "scene/game/lib/bonus-manager.hpp"
@@ -24,7 +23,6 @@
 #include "scene/vfx.hpp"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace game {
 
@@ -52,13 +50,9 @@ const std::vector<engine::LayerSpec>& layerSpecs() {
     return specs;
 }
 
-std::uint32_t clockSeed() {
-    return static_cast<std::uint32_t>(engine::device().currentTimeSeconds());
-}
-
 } // namespace
 
-GameScene::GameScene() : m_random(clockSeed()) {}
+GameScene::GameScene() : m_random(engine::clockSeededTwister()) {}
 
 GameScene::~GameScene() = default;
 

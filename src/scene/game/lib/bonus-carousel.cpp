@@ -2,7 +2,6 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
-#include "engine/device.hpp"
 #include "engine/runtime.hpp"
 #include "engine/transition.hpp"
 #include "scene/vfx.hpp"
@@ -23,15 +22,11 @@ constexpr engine::PathOffsets centreOffsets{};
 constexpr engine::PathOffsets topOffsets{.x1 = 30, .x2 = 10, .x3 = -10, .x4 = -30};
 constexpr engine::PathOffsets bottomOffsets{.x1 = -30, .x2 = -10, .x3 = 10, .x4 = 30};
 
-std::uint32_t clockSeed() {
-    return static_cast<std::uint32_t>(engine::device().currentTimeSeconds());
-}
-
 } // namespace
 
 void shuffleTable(std::vector<BonusPicture>* list) {
     if (!list) throw std::invalid_argument("shuffleTable() expected a table, got nil");
-    engine::MersenneTwister random(clockSeed());
+    auto random = engine::clockSeededTwister();
     for (int i = static_cast<int>(list->size()); i >= 2; --i) {
         const int j = random.randomInt(1, i);
         std::swap((*list)[static_cast<std::size_t>(i - 1)], (*list)[static_cast<std::size_t>(j - 1)]);
@@ -55,7 +50,7 @@ const BonusPicture& BonusCarousel::lifePicture() {
 
 BonusCarousel::BonusCarousel(const BonusCarouselParams& params)
     : m_params(params), m_centreX(engine::display().contentWidth() / 2),
-      m_centreY(engine::display().contentHeight() / 2), m_random(clockSeed()) {}
+      m_centreY(engine::display().contentHeight() / 2), m_random(engine::clockSeededTwister()) {}
 
 std::shared_ptr<BonusCarousel> BonusCarousel::create(const BonusCarouselParams& params) {
     if (!params.callback) throw std::invalid_argument("No bonus carousel params available");

@@ -1,14 +1,12 @@
 #include "scene/game/lib/cash-register.hpp"
 
 #include "engine/console.hpp"
-#include "engine/device.hpp"
 #include "engine/module-state.hpp"
 #include "engine/timer.hpp"
 #include "engine/utility-kit.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
 
-#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -29,7 +27,7 @@ std::shared_ptr<CashRegister> CashRegister::create(const CashRegisterParams& par
     if (!params.enteredNumberCallback)
         throw std::invalid_argument("No enteredNumberCallback function listed");
 
-    engine::MersenneTwister generator(static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
+    auto generator = engine::clockSeededTwister();
     const int imageId = generator.randomInt(1, static_cast<int>(deviceImages.size()));
     engine::print("random image ID: ", imageId);
     engine::moduleState<RegisterNumber>().imageId = imageId;

@@ -74,7 +74,7 @@ void EndlessSpawnManager::spawnNext() {
 
 std::string EndlessSpawnManager::chooseSpawnType() {
     const auto& types = gameConfig().spawnTypes;
-    engine::MersenneTwister random(static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
+    auto random = engine::clockSeededTwister();
     const int n = ++m_spawnCount;
     if (n == 1) return random.randomInt(1, 2) == 1 ? types.barcode : types.basic;
     if (n % 7 == 1) return types.barcode;

@@ -2,7 +2,6 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
-#include "engine/device.hpp"
 #include "engine/module-state.hpp"
 #include "engine/transition.hpp"
 #include "scene/game/lib/collision.hpp"
@@ -11,7 +10,6 @@
 #include "scene/vfx.hpp"
 
 #include <cmath>
-#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -59,7 +57,7 @@ std::shared_ptr<Scanner> Scanner::create(const ScannerParams& params) {
     s.m_posY = params.posY;
     s.m_barcodeObjectScannedCallback = params.barcodeObjectScannedCallback;
     s.m_normalItemScannedCallback = params.normalItemScannedCallback;
-    s.m_random.seed(static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
+    s.m_random = engine::clockSeededTwister();
     scannerEnabled() = true;
 
     s.m_deviceImage =

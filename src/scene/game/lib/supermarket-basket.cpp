@@ -2,7 +2,6 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
-#include "engine/device.hpp"
 #include "engine/easing.hpp"
 #include "engine/input.hpp"
 #include "engine/physics.hpp"
@@ -12,7 +11,6 @@
 #include "scene/game/lib/piece.hpp"
 #include "scene/vfx.hpp"
 
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -63,8 +61,7 @@ std::shared_ptr<SupermarketBasket> SupermarketBasket::create(const SupermarketBa
 
 void SupermarketBasket::build(const SupermarketBasketParams& params) {
     m_params = params;
-    m_random = std::make_shared<engine::MersenneTwister>(
-        static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
+    m_random = std::make_shared<engine::MersenneTwister>(engine::clockSeededTwister());
     const float posX = params.posX, posY = params.posY;
 
     const auto image =
