@@ -4,6 +4,7 @@
 #include "engine/console.hpp"
 #include "engine/runtime.hpp"
 #include "engine/transition.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/vfx.hpp"
 
 #include <stdexcept>
@@ -99,25 +100,16 @@ std::shared_ptr<BonusCarousel> BonusCarousel::create(const BonusCarouselParams& 
         if (auto it = self.lock()) it->stop();
         return true;
     });
-    carousel->addCleanup([self] {
-        if (auto it = self.lock()) it->cleanUp();
-    });
+    carousel->addCleanup(engine::weakBind(carousel, &BonusCarousel::cleanUp));
     return carousel;
 }
 
 void BonusCarousel::start() {
     show(true);
-    auto self = std::weak_ptr<BonusCarousel>(std::static_pointer_cast<BonusCarousel>(shared_from_this()));
     m_rotationTimer = engine::timers().performWithDelay(
-        m_params.rotationTime,
-        [self] {
-            if (auto it = self.lock()) it->rotateCarousel();
-        },
-        0);
-    m_stopTimer =
-        engine::timers().performWithDelay(m_random.randomInt(shortestStopTime, longestStopTime), [self] {
-            if (auto it = self.lock()) it->stop();
-        });
+        m_params.rotationTime, engine::weakBind(this, &BonusCarousel::rotateCarousel), 0);
+    m_stopTimer = engine::timers().performWithDelay(m_random.randomInt(shortestStopTime, longestStopTime),
+                                                    engine::weakBind(this, &BonusCarousel::stop));
 }
 
 void BonusCarousel::stop() {

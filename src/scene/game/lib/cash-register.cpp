@@ -4,6 +4,7 @@
 #include "engine/module-state.hpp"
 #include "engine/timer.hpp"
 #include "engine/utility-kit.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
 
@@ -49,7 +50,6 @@ std::shared_ptr<CashRegister> CashRegister::create(const CashRegisterParams& par
                                   params.y + textFieldOffsetY - params.textFieldHeight / 2);
     reg->m_textField->setFillColor(engine::colors::white);
 
-    std::weak_ptr<CashRegister> self = reg;
     reg->m_numpad = Numpad::create({.x = params.x + numpadOffsetX,
                                     .y = params.y + numpadOffsetY,
                                     .width = 200,
@@ -58,9 +58,7 @@ std::shared_ptr<CashRegister> CashRegister::create(const CashRegisterParams& par
                                     .buttonHeight = 30,
                                     .buttonOffset = 5,
                                     .maxLength = 3,
-                                    .returnHandler = [self](const std::string& digits) {
-                                        if (auto owner = self.lock()) owner->onDigitsChanged(digits);
-                                    }});
+                                    .returnHandler = engine::weakBind(reg, &CashRegister::onDigitsChanged)});
     reg->insert(reg->m_numpad);
     return reg;
 }

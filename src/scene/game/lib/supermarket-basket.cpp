@@ -6,6 +6,7 @@
 #include "engine/input.hpp"
 #include "engine/physics.hpp"
 #include "engine/transition.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/item.hpp"
 #include "scene/game/lib/piece.hpp"
@@ -180,14 +181,12 @@ bool SupermarketBasket::onTap(int numTaps) {
     m_doubleTapHint->setVisible(false);
     m_isBasketAnimating = true;
     const float downY = m_params.posY + emptyingDrop;
-    std::weak_ptr<SupermarketBasket> self = std::static_pointer_cast<SupermarketBasket>(shared_from_this());
-    engine::transitions().to(m_picture, {.x = m_params.posX,
-                                         .y = downY,
-                                         .time = emptyingTime,
-                                         .easing = engine::easing::linear,
-                                         .onComplete = [self] {
-                                             if (auto basket = self.lock()) basket->onEmptied();
-                                         }});
+    engine::transitions().to(m_picture,
+                             {.x = m_params.posX,
+                              .y = downY,
+                              .time = emptyingTime,
+                              .easing = engine::easing::linear,
+                              .onComplete = engine::weakBind(this, &SupermarketBasket::onEmptied)});
     if (m_contents)
         engine::transitions().to(
             m_contents,
