@@ -113,7 +113,7 @@ void run(std::optional<engine::DeviceProfile> device) {
     runSelfCheck();
     // The kit's device flags, colours and visible area are the engine's and need no set-up.
     engine::print("Utility kit version: ", engine::utilityKitVersion);
-    engine::seedRandom(engine::device().currentTimeSeconds());
+    engine::seedRandom(engine::clockSeed());
     engine::device().setStatusBarHidden(true);
     engine::print("Scale factor: ", scaleFactor());
     setSystemBars();

@@ -1,6 +1,7 @@
 #include "engine/checkbox.hpp"
 
 #include "engine/input.hpp"
+#include "engine/weak-bind.hpp"
 
 #include <stdexcept>
 
@@ -18,11 +19,7 @@ std::shared_ptr<Checkbox> Checkbox::create(Group* parent, const CheckboxOptions&
     }
     box->m_onPress = options.onPress;
     box->setState(options.initialSwitchState);
-    std::weak_ptr<Checkbox> self = box;
-    box->addTouchListener([self](TouchEvent& event) {
-        auto checkbox = self.lock();
-        return checkbox && checkbox->onTouch(event);
-    });
+    box->addTouchListener(weakBind(box, &Checkbox::onTouch));
     if (parent) parent->insert(box);
     return box;
 }

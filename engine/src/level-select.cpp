@@ -5,6 +5,7 @@
 #include "engine/record-store.hpp"
 #include "engine/renderer.hpp"
 #include "engine/transition.hpp"
+#include "engine/weak-bind.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -178,11 +179,7 @@ void LevelSelect::drawGrid(Group& view) {
     m_swipeArea = swipeArea;
     m_swipeListener = 0;
     if (swipe) {
-        std::weak_ptr<LevelSelect> self = weak_from_this();
-        m_swipeListener = swipeArea->addTouchListener([self](TouchEvent& event) {
-            auto package = self.lock();
-            return package && package->onSwipeTouch(event);
-        });
+        m_swipeListener = swipeArea->addTouchListener(weakBind(this, &LevelSelect::onSwipeTouch));
     }
 
     auto pages = Group::create(grid.get());
@@ -291,11 +288,10 @@ void LevelSelect::onTileTap(int level, const std::shared_ptr<DisplayObject>& til
 
     // The change is asked for now, so that the screen takes no more input, and begins once the tile
     // has grown.
-    std::weak_ptr<DisplayObject> weakTile = tile;
-    transitions().to(
-        tile, {.xScale = tapGrowScale, .yScale = tapGrowScale, .time = tapGrowTime, .onComplete = [weakTile] {
-                   if (auto grown = weakTile.lock()) grown->setScale(1, 1);
-               }});
+    transitions().to(tile, {.xScale = tapGrowScale,
+                            .yScale = tapGrowScale,
+                            .time = tapGrowTime,
+                            .onComplete = weakBind(tile, &DisplayObject::setScale, 1.0f, 1.0f)});
     scenes().gotoScene(playScene, {.effect = sboardEffect, .time = sboardTime, .delay = tapGrowTime});
 }
 

@@ -1,6 +1,7 @@
 #include "engine/particles.hpp"
 
 #include "engine/runtime.hpp"
+#include "engine/weak-bind.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -23,11 +24,8 @@ Emitter::Emitter(EmitterOptions options)
 
 std::shared_ptr<Emitter> Emitter::create(Group* parent, EmitterOptions options) {
     std::shared_ptr<Emitter> emitter(new Emitter(std::move(options)));
-    std::weak_ptr<Emitter> self = emitter;
     emitter->m_runtime = &runtime();
-    emitter->m_hook = runtime().addSystemHook([self](double nowMs) {
-        if (auto alive = self.lock()) alive->update(nowMs);
-    });
+    emitter->m_hook = runtime().addSystemHook(weakBind(emitter, &Emitter::update));
     if (parent) parent->insert(emitter);
     return emitter;
 }

@@ -19,6 +19,14 @@ int MersenneTwister::randomInt(int m, int n) {
     return std::min(drawn, n);
 }
 
+std::uint32_t clockSeed() {
+    return static_cast<std::uint32_t>(device().currentTimeSeconds());
+}
+
+MersenneTwister clockSeededTwister() {
+    return MersenneTwister(clockSeed());
+}
+
 namespace {
 MersenneTwister& standardGenerator() {
     static MersenneTwister generator;

@@ -5,6 +5,7 @@
 #include "engine/runtime.hpp"
 #include "engine/transition.hpp"
 #include "engine/utility-kit.hpp"
+#include "engine/weak-bind.hpp"
 
 #include <algorithm>
 #include <map>
@@ -174,11 +175,10 @@ void screenFlash(engine::Color colour, engine::BlendMode blendMode, double time)
     auto rect = veil({unit(colour.r), unit(colour.g), unit(colour.b), unit(colour.a)});
     rect->setMyName(screenFlashName);
     rect->setBlendMode(blendMode);
-    std::weak_ptr<engine::Rect> weak = rect;
-    engine::transitions().to(
-        rect, {.alpha = 0, .time = time, .easing = engine::easing::outQuad, .onComplete = [weak] {
-                   if (auto r = weak.lock()) r->removeSelf();
-               }});
+    engine::transitions().to(rect, {.alpha = 0,
+                                    .time = time,
+                                    .easing = engine::easing::outQuad,
+                                    .onComplete = engine::weakBind(rect, &engine::Rect::removeSelf)});
 }
 
 void removeScreenFlashes() {

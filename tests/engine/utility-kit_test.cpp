@@ -1,11 +1,14 @@
 #include "engine/utility-kit.hpp"
+#include "support/headless.hpp"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <set>
 
 using engine::MersenneTwister;
+using testing_support::HeadlessTest;
 
 TEST(UtilityKit, MersenneTwisterIsTheStandardSequenceForItsSeed) {
     MersenneTwister twister(5489u);
@@ -63,4 +66,25 @@ TEST(UtilityKit, StandardGeneratorRepeatsAfterTheSameSeed) {
     EXPECT_EQ(first, second);
     engine::seedRandom(1700000001);
     EXPECT_NE(engine::random(), first[0]);
+}
+
+class ClockSeedTest : public HeadlessTest {};
+
+TEST_F(ClockSeedTest, TwistersFromTheClockDrawAsOneSeededWithItsWholeSecondsCutTo32Bits) {
+    engine::device().setCurrentTimeSeconds((std::int64_t{1} << 32) + 1700000000);
+    auto draws = [](MersenneTwister twister) {
+        std::vector<double> values;
+        for (int i = 0; i < 20; ++i)
+            values.push_back(twister.random());
+        return values;
+    };
+    const auto expected = draws(MersenneTwister(1700000000u));
+    EXPECT_EQ(engine::clockSeed(), 1700000000u);
+    EXPECT_EQ(draws(engine::clockSeededTwister()), expected);
+
+    advance(900); // still the same whole second
+    EXPECT_EQ(draws(engine::clockSeededTwister()), expected);
+    advance(200);
+    EXPECT_EQ(engine::clockSeed(), 1700000001u);
+    EXPECT_EQ(draws(engine::clockSeededTwister()), draws(MersenneTwister(1700000001u)));
 }

@@ -28,6 +28,12 @@ private:
     std::mt19937 m_generator;
 };
 
+// The seed of the game's own twisters: the current device's clock in whole seconds, cut to its low
+// 32 bits, so that a test or a script that sets the clock sets every draw.
+std::uint32_t clockSeed();
+// A twister seeded with clockSeed() at the moment of the call.
+MersenneTwister clockSeededTwister();
+
 // The engine's standard generator, which effects and particle emitters draw from. Seed it once at start.
 void seedRandom(std::int64_t seed);
 double random();

@@ -3,6 +3,7 @@
 #include "config/game-config.hpp"
 #include "engine/ads.hpp"
 #include "engine/display.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/analytics.hpp"
 #include "scene/navigation.hpp"
 #include "scene/play-game-service.hpp"
@@ -113,19 +114,13 @@ void GameOverScene::create(engine::SceneEvent& event) {
     scoreLabel->setFillColor({0, 0, 0, 1});
     scoreLabel->setMyName(scoreName);
 
-    std::weak_ptr<GameOverScene> self = weak_from_this();
-    auto on = [self](void (GameOverScene::*handler)()) {
-        return [self, handler] {
-            if (auto scene = self.lock()) ((*scene).*handler)();
-        };
-    };
     const float rowY = centerY + buttonRowOffsetY;
     button(group.get(), "scene/menu/img/button_leaderboard.png", centerX, rowY, leaderboardButtonName,
-           on(&GameOverScene::onLeaderboardTapped));
+           engine::weakBind(this, &GameOverScene::onLeaderboardTapped));
     button(group.get(), "scene/game-over/img/button_restart.png", centerX - buttonSpacing, rowY,
-           restartButtonName, on(&GameOverScene::onRestartTapped));
+           restartButtonName, engine::weakBind(this, &GameOverScene::onRestartTapped));
     button(group.get(), "scene/game-over/img/button_exit.png", centerX + buttonSpacing, rowY, exitButtonName,
-           on(&GameOverScene::onExitTapped));
+           engine::weakBind(this, &GameOverScene::onExitTapped));
 }
 
 void GameOverScene::show(engine::SceneEvent& event) {

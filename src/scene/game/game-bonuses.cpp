@@ -10,6 +10,7 @@
 #include "engine/audio.hpp"
 #include "engine/console.hpp"
 #include "engine/transition.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/analytics.hpp"
 #include "scene/game/lib/bomb.hpp"
 #include "scene/game/lib/bonus-box.hpp"
@@ -59,7 +60,7 @@ void GameScene::onBonusBoxTap(BonusBox& box) {
                                         .imageWidth = 270,
                                         .imageHeight = 70,
                                         .verticalOffset = 70,
-                                        .callback = bind(&GameScene::onBonusSelected),
+                                        .callback = engine::weakBind(this, &GameScene::onBonusSelected),
                                         .showBonusLife = !m_isLevelMode && !m_lifesBar->hasAllLifes()});
     layer("overlay")->insert(m_carousel);
     m_carousel->start();

@@ -4,8 +4,8 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
-#include "engine/device.hpp"
 #include "engine/physics.hpp"
+#include "engine/weak-bind.hpp"
 #include "libs/level-select-config.hpp"
 #include "scene/game/lib/bonus-manager.hpp"
 #include "scene/game/lib/bounds-collision-detector.hpp"
@@ -24,7 +24,6 @@
 #include "scene/vfx.hpp"
 
 #include <algorithm>
-#include <cstdint>
 
 namespace game {
 
@@ -52,13 +51,9 @@ const std::vector<engine::LayerSpec>& layerSpecs() {
     return specs;
 }
 
-std::uint32_t clockSeed() {
-    return static_cast<std::uint32_t>(engine::device().currentTimeSeconds());
-}
-
 } // namespace
 
-GameScene::GameScene() : m_random(clockSeed()) {}
+GameScene::GameScene() : m_random(engine::clockSeededTwister()) {}
 
 GameScene::~GameScene() = default;
 
@@ -156,14 +151,15 @@ void GameScene::buildField() {
         return true;
     });
 
-    m_basket = SupermarketBasket::create({.posX = area.right - basketWidth / 1.8f,
-                                          .posY = area.bottom - basketHeight / 3,
-                                          .width = basketWidth,
-                                          .height = basketHeight,
-                                          .scoreCallback = bind(&GameScene::onBasketScore),
-                                          .removeLifeCallback = bind(&GameScene::onBasketMiss),
-                                          .emitterGroup = layer("content"),
-                                          .isLevelMode = m_isLevelMode});
+    m_basket =
+        SupermarketBasket::create({.posX = area.right - basketWidth / 1.8f,
+                                   .posY = area.bottom - basketHeight / 3,
+                                   .width = basketWidth,
+                                   .height = basketHeight,
+                                   .scoreCallback = engine::weakBind(this, &GameScene::onBasketScore),
+                                   .removeLifeCallback = engine::weakBind(this, &GameScene::onBasketMiss),
+                                   .emitterGroup = layer("content"),
+                                   .isLevelMode = m_isLevelMode});
     contentOverlay->insert(m_basket);
 
     m_belt = ConveyorBelt::create({.width = 2 * area.width() - 2 * basketWidth - 20,
@@ -180,28 +176,30 @@ void GameScene::buildField() {
     else
         m_endlessSpawnManager = EndlessSpawnManager::create({.conveyorBelt = m_belt});
 
-    m_scanner = Scanner::create({.posX = area.left + 115,
-                                 .posY = area.top + (m_isTablet ? 150 : 120),
-                                 .scannerImageWidth = 200,
-                                 .scannerImageHeight = 200,
-                                 .barcodeObjectScannedCallback = bind(&GameScene::onBarcodeObjectScanned),
-                                 .normalItemScannedCallback = bind(&GameScene::onNormalItemScanned)});
+    m_scanner = Scanner::create(
+        {.posX = area.left + 115,
+         .posY = area.top + (m_isTablet ? 150 : 120),
+         .scannerImageWidth = 200,
+         .scannerImageHeight = 200,
+         .barcodeObjectScannedCallback = engine::weakBind(this, &GameScene::onBarcodeObjectScanned),
+         .normalItemScannedCallback = engine::weakBind(this, &GameScene::onNormalItemScanned)});
     background->insert(m_scanner);
 
     buildScoreDevice();
 
-    m_cashRegister = CashRegister::create({.x = area.right - 160,
-                                           .y = area.top + 110,
-                                           .width = 320,
-                                           .height = 220,
-                                           .textFieldHeight = 25,
-                                           .textFont = displayFont,
-                                           .textSize = 18,
-                                           .enteredNumberCallback = bind(&GameScene::onNumberEntered)});
+    m_cashRegister =
+        CashRegister::create({.x = area.right - 160,
+                              .y = area.top + 110,
+                              .width = 320,
+                              .height = 220,
+                              .textFieldHeight = 25,
+                              .textFont = displayFont,
+                              .textSize = 18,
+                              .enteredNumberCallback = engine::weakBind(this, &GameScene::onNumberEntered)});
     m_cashRegister->setVisible(false);
     background->insert(m_cashRegister);
 
-    m_boundsDetector = BoundsCollisionDetector::create(bind(&GameScene::onOutOfBounds));
+    m_boundsDetector = BoundsCollisionDetector::create(engine::weakBind(this, &GameScene::onOutOfBounds));
     engine::stage()->insert(m_boundsDetector);
 
     buildFrenzyEmitter();

@@ -6,6 +6,7 @@
 #include "engine/audio.hpp"
 #include "engine/console.hpp"
 #include "engine/physics.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/analytics.hpp"
 #include "scene/game-over/game-over.hpp"
 #include "scene/game/lib/bomb.hpp"
@@ -68,7 +69,7 @@ void GameScene::showTutorialOrCountdown() {
 }
 
 void GameScene::startCountdown() {
-    m_countdown->show(bind(&GameScene::onCountdownFinished));
+    m_countdown->show(engine::weakBind(this, &GameScene::onCountdownFinished));
 }
 
 void GameScene::onCountdownFinished() {
@@ -78,8 +79,10 @@ void GameScene::onCountdownFinished() {
 }
 
 void GameScene::startGame() {
-    m_clockTimer = engine::timers().performWithDelay(1000, bind(&GameScene::onClockTick), 0);
-    withSpawnManager([this](auto& manager) { manager.start(bind(&GameScene::spawnObject)); });
+    m_clockTimer =
+        engine::timers().performWithDelay(1000, engine::weakBind(this, &GameScene::onClockTick), 0);
+    withSpawnManager(
+        [this](auto& manager) { manager.start(engine::weakBind(this, &GameScene::spawnObject)); });
     m_pauseButton->setVisible(true);
 }
 

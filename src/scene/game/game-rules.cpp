@@ -4,6 +4,7 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/game/lib/bomb.hpp"
 #include "scene/game/lib/cash-register.hpp"
 #include "scene/game/lib/item.hpp"
@@ -173,9 +174,7 @@ void GameScene::spawnObject(const std::string& spawnType) {
                           .scanHits = 1,
                           .name = "item",
                           .movementTimerInterval = 10,
-                          .frenzyCallback = [self = weak_from_this()](Item& item) {
-                              if (auto scene = self.lock()) scene->onFrenzyTouch(item);
-                          }};
+                          .frenzyCallback = engine::weakBind(this, &GameScene::onFrenzyTouch)};
         if (spawnType == types.rescan)
             params.scanHits = 2;
         else if (spawnType == types.barcode)
@@ -195,10 +194,8 @@ std::shared_ptr<Bomb> GameScene::spawnBomb() {
                               .name = "bomb",
                               .bombTimerInterval = 1000,
                               .movementTimerInterval = 10,
-                              .frenzyCallback = [self = weak_from_this()](Bomb& bomb) {
-                                  if (auto scene = self.lock()) scene->onFrenzyTouch(bomb);
-                              }});
-    bomb->startBombTimer(bind(&GameScene::onBombExploded));
+                              .frenzyCallback = engine::weakBind(this, &GameScene::onFrenzyTouch)});
+    bomb->startBombTimer(engine::weakBind(this, &GameScene::onBombExploded));
     m_activeBombs.push_back(bomb);
     vfx::breath(bomb, 0.01f);
     return bomb;

@@ -191,12 +191,6 @@ private:
     void startFrenzy();
     void onFrenzyTouch(engine::DisplayObject& piece);
 
-    // A member function behind a weak pointer to this screen, for callbacks that may outlive it.
-    template <typename... Args> auto bind(void (GameScene::*method)(Args...)) {
-        return [self = weak_from_this(), method](Args... args) {
-            if (auto scene = self.lock()) ((*scene).*method)(std::forward<Args>(args)...);
-        };
-    }
     // Calls fn with the spawn manager of the mode.
     template <typename Fn> void withSpawnManager(Fn fn) {
         if (m_levelSpawnManager) fn(*m_levelSpawnManager);

@@ -6,6 +6,7 @@
 #include "engine/pretty-print.hpp"
 #include "engine/timer.hpp"
 #include "engine/utility-kit.hpp"
+#include "engine/weak-bind.hpp"
 #include "libs/level-select-config.hpp"
 #include "scene/analytics.hpp"
 #include "scene/navigation.hpp"
@@ -147,11 +148,10 @@ void LevelEndScene::create(engine::SceneEvent& event) {
           wx, resultY + timeLineBelowResult, "MODES___.ttf", timeFontSize, engine::colors::black, "timeLine",
           receiptLineRoom);
 
-    std::weak_ptr<LevelEndScene> self = weak_from_this();
     auto button = [&](const char* path, float x, const char* name, void (LevelEndScene::*handler)()) {
         auto image = picture(*group, path, buttonSize, buttonSize, x, wy + buttonRowOffsetY, name);
-        image->addTapListener([self, handler](engine::TapEvent&) {
-            if (auto scene = self.lock()) ((*scene).*handler)();
+        image->addTapListener([onTap = engine::weakBind(this, handler)](engine::TapEvent&) {
+            onTap();
             return true;
         });
         return image;

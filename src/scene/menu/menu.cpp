@@ -4,6 +4,7 @@
 #include "engine/device.hpp"
 #include "engine/timer.hpp"
 #include "engine/utility-kit.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/analytics.hpp"
 #include "scene/button-factory.hpp"
 #include "scene/navigation.hpp"
@@ -79,23 +80,17 @@ void MenuScene::create(engine::SceneEvent&) {
     m_title->setPosition(area.centerX(), area.top + titleOffsetFromTop);
     m_title->setMyName("title");
 
-    std::weak_ptr<MenuScene> self = weak_from_this();
-    auto on = [self](void (MenuScene::*handler)()) {
-        return [self, handler] {
-            if (auto menu = self.lock()) ((*menu).*handler)();
-        };
-    };
-
     auto play = button(group.get(), "button_play.png", playButtonSize, area.centerX(), area.centerY(),
-                       "playButton", on(&MenuScene::onPlayTapped));
+                       "playButton", engine::weakBind(this, &MenuScene::onPlayTapped));
     vfx::breath(play, breathStrength, breathTime);
 
     auto exit = button(group.get(), "button_exit.png", smallButtonSize, area.centerX(),
-                       area.centerY() + playButtonSize, "exitButton", on(&MenuScene::onExitTapped));
+                       area.centerY() + playButtonSize, "exitButton",
+                       engine::weakBind(this, &MenuScene::onExitTapped));
     button(group.get(), "button_settings.png", smallButtonSize, area.centerX() - sideButtonOffset,
-           area.centerY(), "settingsButton", on(&MenuScene::onSettingsTapped));
+           area.centerY(), "settingsButton", engine::weakBind(this, &MenuScene::onSettingsTapped));
     button(group.get(), "button_info.png", smallButtonSize, area.centerX() + sideButtonOffset, area.centerY(),
-           "infoButton", on(&MenuScene::onInfoTapped));
+           "infoButton", engine::weakBind(this, &MenuScene::onInfoTapped));
 
     // Hidden objects take no taps, so on iOS the exit button is gone for good.
     if (engine::device().isiOS()) exit->setVisible(false);
@@ -136,9 +131,7 @@ void MenuScene::onMute(bool muted) {
 }
 
 MuteCallback MenuScene::muteCallback() {
-    return [self = weak_from_this()](bool muted) {
-        if (auto menu = self.lock()) menu->onMute(muted);
-    };
+    return engine::weakBind(this, &MenuScene::onMute);
 }
 
 void MenuScene::onPlayTapped() {

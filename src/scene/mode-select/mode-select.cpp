@@ -2,6 +2,7 @@
 
 #include "config/game-config.hpp"
 #include "engine/ads.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/analytics.hpp"
 #include "scene/button-factory.hpp"
 #include "scene/menu/menu.hpp"
@@ -69,16 +70,10 @@ void ModeSelectScene::create(engine::SceneEvent& event) {
                                                     .maxHeight = titleRoom.height});
     title->setMyName("title");
 
-    std::weak_ptr<ModeSelectScene> self = weak_from_this();
-    auto on = [self](void (ModeSelectScene::*handler)()) {
-        return [self, handler] {
-            if (auto scene = self.lock()) ((*scene).*handler)();
-        };
-    };
     modeButton(*group, window->x(), window->y() + levelButtonOffsetY, "LevelMode", "levelButton",
-               on(&ModeSelectScene::onLevelModeTapped));
+               engine::weakBind(this, &ModeSelectScene::onLevelModeTapped));
     modeButton(*group, window->x(), window->y() + endlessButtonOffsetY, "EndlessMode", "endlessButton",
-               on(&ModeSelectScene::onEndlessModeTapped));
+               engine::weakBind(this, &ModeSelectScene::onEndlessModeTapped));
 }
 
 void ModeSelectScene::show(engine::SceneEvent& event) {

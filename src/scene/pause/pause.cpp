@@ -2,11 +2,14 @@
 
 #include "engine/ads.hpp"
 #include "engine/console.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/analytics.hpp"
 #include "scene/button-factory.hpp"
 #include "scene/navigation.hpp"
 #include "scene/screen-parts.hpp"
 #include "scene/translations.hpp"
+
+#include <functional>
 
 namespace pauseScreen {
 
@@ -27,11 +30,11 @@ constexpr double resumeFadeTime = 400; // ms
 
 // A wide button without sound; `consumes` says whether its tap stops there.
 void wideButton(engine::Group& parent, float x, float y, const char* textKey, const char* name,
-                std::weak_ptr<PauseScene> scene, void (PauseScene::*handler)(), bool consumes) {
+                std::function<void()> onTap, bool consumes) {
     auto button = buttonFactory::createMenuButton({.x = x, .y = y, .text = translations::get(textKey)});
     button->setMyName(name);
-    button->addTapListener([scene = std::move(scene), handler, consumes](engine::TapEvent&) {
-        if (auto target = scene.lock()) ((*target).*handler)();
+    button->addTapListener([onTap = std::move(onTap), consumes](engine::TapEvent&) {
+        onTap();
         return consumes;
     });
     parent.insert(button);
@@ -69,14 +72,13 @@ void PauseScene::create(engine::SceneEvent&) {
                                       .posY = windowY + switchOffsetY,
                                       .displayGroup = group.get()});
 
-    std::weak_ptr<PauseScene> self = weak_from_this();
     // Resume lets its tap go on; nothing beneath it in this modal overlay takes taps.
-    wideButton(*group, windowX, windowY + resumeOffsetY, "Resume", resumeButtonName, self,
-               &PauseScene::onResumeTapped, false);
-    wideButton(*group, windowX, windowY + restartOffsetY, "Restart", restartButtonName, self,
-               &PauseScene::onRestartTapped, true);
-    wideButton(*group, windowX, windowY + menuOffsetY, "Back to menu", menuButtonName, self,
-               &PauseScene::onMenuTapped, true);
+    wideButton(*group, windowX, windowY + resumeOffsetY, "Resume", resumeButtonName,
+               engine::weakBind(this, &PauseScene::onResumeTapped), false);
+    wideButton(*group, windowX, windowY + restartOffsetY, "Restart", restartButtonName,
+               engine::weakBind(this, &PauseScene::onRestartTapped), true);
+    wideButton(*group, windowX, windowY + menuOffsetY, "Back to menu", menuButtonName,
+               engine::weakBind(this, &PauseScene::onMenuTapped), true);
 
     view()->insert(group);
 }

@@ -3,6 +3,7 @@
 #include "config/game-config.hpp"
 #include "engine/device.hpp"
 #include "engine/timer.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/analytics.hpp"
 #include "scene/button-factory.hpp"
 #include "scene/play-game-service.hpp"
@@ -69,10 +70,10 @@ void label(engine::Group* parent, const std::string& key, float x, float y, cons
     text->setMyName(name);
 }
 
-// A tap handler that calls `handler` on the scene while it exists and consumes the tap.
-engine::TapListener consumeTap(std::weak_ptr<SettingsScene> scene, void (SettingsScene::*handler)()) {
-    return [scene = std::move(scene), handler](engine::TapEvent&) {
-        if (auto target = scene.lock()) ((*target).*handler)();
+// A tap handler that runs `onTap` and consumes the tap.
+engine::TapListener consumeTap(std::function<void()> onTap) {
+    return [onTap = std::move(onTap)](engine::TapEvent&) {
+        onTap();
         return true;
     };
 }
@@ -88,12 +89,11 @@ void SettingsScene::create(engine::SceneEvent& event) {
     const engine::VisibleArea area = engine::display().visibleArea();
     auto group = engine::Group::create(view());
     group->setCached(true);
-    std::weak_ptr<SettingsScene> self = weak_from_this();
 
     auto backdrop = screen::veil(group.get(), backdropAlpha, backdropName);
     // The window, the title, the labels, the checkboxes (touches only) and the policy link consume no
     // taps: a tap on them reaches the backdrop.
-    backdrop->addTapListener(consumeTap(self, &SettingsScene::onBackdropTapped));
+    backdrop->addTapListener(consumeTap(engine::weakBind(this, &SettingsScene::onBackdropTapped)));
 
     const float centerX = area.centerX(), centerY = area.height() / 2;
     auto window =
@@ -116,7 +116,7 @@ void SettingsScene::create(engine::SceneEvent& event) {
     buildCheckboxes(group.get(), centerX, centerY);
 
     auto mail = button(group.get(), "button_mail.png", centerX, centerY + upperRowOffsetY, mailButtonName);
-    mail->addTapListener(consumeTap(self, &SettingsScene::onMailTapped));
+    mail->addTapListener(consumeTap(engine::weakBind(this, &SettingsScene::onMailTapped)));
 
     buttonFactory::createAudioButton({.posX = centerX + switchColumnOffsetX,
                                       .posY = centerY + upperRowOffsetY,
@@ -146,9 +146,9 @@ void SettingsScene::create(engine::SceneEvent& event) {
 
 void SettingsScene::buildCheckboxes(engine::Group* group, float centerX, float centerY) {
     auto sheet = engine::ImageSheet::create(checkboxSheetPath, checkboxFrameSize, checkboxFrameSize, 2);
-    std::weak_ptr<SettingsScene> self = weak_from_this();
     auto checkbox = [&](float labelY, const char* setting, void (SettingsScene::*onPress)(),
                         const char* name) {
+        auto press = engine::weakBind(this, onPress);
         auto box = engine::Checkbox::create(group, {.x = centerX + checkboxOffsetX,
                                                     .y = labelY - checkboxAboveLabel,
                                                     .width = checkboxSize,
@@ -157,9 +157,7 @@ void SettingsScene::buildCheckboxes(engine::Group* group, float centerX, float c
                                                     .frameOn = checkboxOnFrame,
                                                     .frameOff = checkboxOffFrame,
                                                     .initialSwitchState = settingOn(setting),
-                                                    .onPress = [self, onPress](bool) {
-                                                        if (auto scene = self.lock()) ((*scene).*onPress)();
-                                                    }});
+                                                    .onPress = [press](bool) { press(); }});
         box->setMyName(name);
         return box;
     };
@@ -174,15 +172,14 @@ void SettingsScene::buildCheckboxes(engine::Group* group, float centerX, float c
 }
 
 void SettingsScene::buildSignInGroup(engine::Group* group, float centerX, float centerY) {
-    std::weak_ptr<SettingsScene> self = weak_from_this();
     auto pair = [&](const std::string& file, float x, float y, const char* enabledName,
                     const char* disabledName, void (SettingsScene::*onEnabled)(),
                     void (SettingsScene::*onDisabled)(), std::shared_ptr<engine::Image>& enabled,
                     std::shared_ptr<engine::Image>& disabled) {
         enabled = button(group, file + ".png", x, y, enabledName);
         disabled = button(group, file + "_disabled.png", x, y, disabledName);
-        enabled->addTapListener(consumeTap(self, onEnabled));
-        disabled->addTapListener(consumeTap(self, onDisabled));
+        enabled->addTapListener(consumeTap(engine::weakBind(this, onEnabled)));
+        disabled->addTapListener(consumeTap(engine::weakBind(this, onDisabled)));
     };
 
     pair("button_gpgs", centerX, centerY + lowerRowOffsetY, signOutButtonName, signInButtonName,
@@ -260,9 +257,7 @@ void SettingsScene::onSignOutTapped() {
 void SettingsScene::onSignInTapped() {
     playButtonSound();
     // The answer may come after the overlay has closed; the discarded scene then no longer listens.
-    gpgs::login([self = weak_from_this()](bool signedIn) {
-        if (auto scene = self.lock()) scene->setSignedInLook(signedIn);
-    });
+    gpgs::login(engine::weakBind(this, &SettingsScene::setSignedInLook));
 }
 
 void SettingsScene::onLeaderboardTapped() {

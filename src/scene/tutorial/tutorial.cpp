@@ -6,6 +6,7 @@
 #include "engine/pretty-print.hpp"
 #include "engine/record.hpp"
 #include "engine/transition.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/analytics.hpp"
 #include "scene/navigation.hpp"
 #include "scene/screen-parts.hpp"
@@ -126,12 +127,8 @@ void TutorialScene::create(engine::SceneEvent& event) {
     m_hint->setFillColor({1, 1, 1, 1});
     m_hint->setMyName("hint");
 
-    m_blinkTimer = engine::timers().performWithDelay(
-        blinkInterval,
-        [self] {
-            if (auto scene = self.lock()) scene->blink();
-        },
-        0);
+    m_blinkTimer =
+        engine::timers().performWithDelay(blinkInterval, engine::weakBind(this, &TutorialScene::blink), 0);
 }
 
 void TutorialScene::show(engine::SceneEvent& event) {

@@ -3,6 +3,7 @@
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
 #include "engine/physics.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/game/lib/collision.hpp"
 #include "scene/sfx.hpp"
 
@@ -59,10 +60,7 @@ std::shared_ptr<Bomb> Bomb::create(const BombParams& params) {
     Bomb* raw = bomb.get(); // the drag belongs to the bomb and never outlives it
     bomb->attachDrag(*bomb, [raw] { raw->m_params.frenzyCallback(*raw); });
     bomb->attachMovementCleanup(*bomb);
-    std::weak_ptr<Bomb> self = bomb;
-    bomb->addCleanup([self] {
-        if (auto bomb = self.lock()) bomb->cleanUp();
-    });
+    bomb->addCleanup(engine::weakBind(bomb, &Bomb::cleanUp));
 
     bomb->m_fuseChannel = sfx::playSound(sfx::soundTable().bombFuseSound, {.channel = fuseChannel});
     return bomb;
@@ -76,13 +74,8 @@ void Bomb::startBombTimer(std::function<void()> explosionCallback) {
         return;
     }
     if (isRemoved()) return;
-    std::weak_ptr<Bomb> self = as<Bomb>();
-    m_fuseTimer = engine::timers().performWithDelay(
-        m_params.bombTimerInterval,
-        [self] {
-            if (auto bomb = self.lock()) bomb->onFuseTick();
-        },
-        fuseTicks);
+    m_fuseTimer = engine::timers().performWithDelay(m_params.bombTimerInterval,
+                                                    engine::weakBind(this, &Bomb::onFuseTick), fuseTicks);
 }
 
 void Bomb::onFuseTick() {
@@ -92,10 +85,8 @@ void Bomb::onFuseTick() {
         return;
     }
     m_fuseLabel->setText("");
-    std::weak_ptr<Bomb> self = as<Bomb>();
-    m_explosionTimer = engine::timers().performWithDelay(explosionDelay, [self] {
-        if (auto bomb = self.lock()) bomb->explode();
-    });
+    m_explosionTimer =
+        engine::timers().performWithDelay(explosionDelay, engine::weakBind(this, &Bomb::explode));
 }
 
 void Bomb::pauseBombTimer() {

@@ -2,9 +2,9 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
-#include "engine/device.hpp"
 #include "engine/runtime.hpp"
 #include "engine/transition.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/vfx.hpp"
 
 #include <stdexcept>
@@ -23,15 +23,11 @@ constexpr engine::PathOffsets centreOffsets{};
 constexpr engine::PathOffsets topOffsets{.x1 = 30, .x2 = 10, .x3 = -10, .x4 = -30};
 constexpr engine::PathOffsets bottomOffsets{.x1 = -30, .x2 = -10, .x3 = 10, .x4 = 30};
 
-std::uint32_t clockSeed() {
-    return static_cast<std::uint32_t>(engine::device().currentTimeSeconds());
-}
-
 } // namespace
 
 void shuffleTable(std::vector<BonusPicture>* list) {
     if (!list) throw std::invalid_argument("shuffleTable() expected a table, got nil");
-    engine::MersenneTwister random(clockSeed());
+    auto random = engine::clockSeededTwister();
     for (int i = static_cast<int>(list->size()); i >= 2; --i) {
         const int j = random.randomInt(1, i);
         std::swap((*list)[static_cast<std::size_t>(i - 1)], (*list)[static_cast<std::size_t>(j - 1)]);
@@ -55,7 +51,7 @@ const BonusPicture& BonusCarousel::lifePicture() {
 
 BonusCarousel::BonusCarousel(const BonusCarouselParams& params)
     : m_params(params), m_centreX(engine::display().contentWidth() / 2),
-      m_centreY(engine::display().contentHeight() / 2), m_random(clockSeed()) {}
+      m_centreY(engine::display().contentHeight() / 2), m_random(engine::clockSeededTwister()) {}
 
 std::shared_ptr<BonusCarousel> BonusCarousel::create(const BonusCarouselParams& params) {
     if (!params.callback) throw std::invalid_argument("No bonus carousel params available");
@@ -104,25 +100,16 @@ std::shared_ptr<BonusCarousel> BonusCarousel::create(const BonusCarouselParams& 
         if (auto it = self.lock()) it->stop();
         return true;
     });
-    carousel->addCleanup([self] {
-        if (auto it = self.lock()) it->cleanUp();
-    });
+    carousel->addCleanup(engine::weakBind(carousel, &BonusCarousel::cleanUp));
     return carousel;
 }
 
 void BonusCarousel::start() {
     show(true);
-    auto self = std::weak_ptr<BonusCarousel>(std::static_pointer_cast<BonusCarousel>(shared_from_this()));
     m_rotationTimer = engine::timers().performWithDelay(
-        m_params.rotationTime,
-        [self] {
-            if (auto it = self.lock()) it->rotateCarousel();
-        },
-        0);
-    m_stopTimer =
-        engine::timers().performWithDelay(m_random.randomInt(shortestStopTime, longestStopTime), [self] {
-            if (auto it = self.lock()) it->stop();
-        });
+        m_params.rotationTime, engine::weakBind(this, &BonusCarousel::rotateCarousel), 0);
+    m_stopTimer = engine::timers().performWithDelay(m_random.randomInt(shortestStopTime, longestStopTime),
+                                                    engine::weakBind(this, &BonusCarousel::stop));
 }
 
 void BonusCarousel::stop() {

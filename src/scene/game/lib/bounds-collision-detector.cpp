@@ -4,6 +4,7 @@
 #include "engine/physics.hpp"
 #include "engine/timer.hpp"
 #include "engine/utility-kit.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/game/lib/collision.hpp"
 
 #include <optional>
@@ -29,10 +30,8 @@ std::shared_ptr<BoundsCollisionDetector> BoundsCollisionDetector::create(ScoreCa
                                                     .maskBits = collision::fieldMask});
 
     if (!gameConfig().debugSettings.endlessMode) {
-        std::weak_ptr<BoundsCollisionDetector> self = detector;
-        engine::physics().addCollisionListener(*detector->m_sensor, [self](engine::CollisionEvent& event) {
-            if (auto alive = self.lock()) alive->onSensorCollision(event);
-        });
+        engine::physics().addCollisionListener(
+            *detector->m_sensor, engine::weakBind(detector, &BoundsCollisionDetector::onSensorCollision));
     }
     return detector;
 }
@@ -64,8 +63,6 @@ void BoundsCollisionDetector::showRedCross(float x, float y) {
     const engine::Point local = contentToLocal(x, y);
     auto cross = engine::Image::create(this, "scene/game/img/red_cross.png", redCrossSize, redCrossSize);
     cross->setPosition(local.x, local.y);
-    std::weak_ptr<engine::DisplayObject> weakCross = cross;
-    engine::timers().performWithDelay(redCrossTime, [weakCross] {
-        if (auto alive = weakCross.lock()) alive->removeSelf();
-    });
+    engine::timers().performWithDelay(redCrossTime,
+                                      engine::weakBind(cross, &engine::DisplayObject::removeSelf));
 }

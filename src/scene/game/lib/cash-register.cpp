@@ -1,14 +1,13 @@
 #include "scene/game/lib/cash-register.hpp"
 
 #include "engine/console.hpp"
-#include "engine/device.hpp"
 #include "engine/module-state.hpp"
 #include "engine/timer.hpp"
 #include "engine/utility-kit.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/sfx.hpp"
 #include "scene/translations.hpp"
 
-#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -29,7 +28,7 @@ std::shared_ptr<CashRegister> CashRegister::create(const CashRegisterParams& par
     if (!params.enteredNumberCallback)
         throw std::invalid_argument("No enteredNumberCallback function listed");
 
-    engine::MersenneTwister generator(static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
+    auto generator = engine::clockSeededTwister();
     const int imageId = generator.randomInt(1, static_cast<int>(deviceImages.size()));
     engine::print("random image ID: ", imageId);
     engine::moduleState<RegisterNumber>().imageId = imageId;
@@ -51,7 +50,6 @@ std::shared_ptr<CashRegister> CashRegister::create(const CashRegisterParams& par
                                   params.y + textFieldOffsetY - params.textFieldHeight / 2);
     reg->m_textField->setFillColor(engine::colors::white);
 
-    std::weak_ptr<CashRegister> self = reg;
     reg->m_numpad = Numpad::create({.x = params.x + numpadOffsetX,
                                     .y = params.y + numpadOffsetY,
                                     .width = 200,
@@ -60,9 +58,7 @@ std::shared_ptr<CashRegister> CashRegister::create(const CashRegisterParams& par
                                     .buttonHeight = 30,
                                     .buttonOffset = 5,
                                     .maxLength = 3,
-                                    .returnHandler = [self](const std::string& digits) {
-                                        if (auto owner = self.lock()) owner->onDigitsChanged(digits);
-                                    }});
+                                    .returnHandler = engine::weakBind(reg, &CashRegister::onDigitsChanged)});
     reg->insert(reg->m_numpad);
     return reg;
 }

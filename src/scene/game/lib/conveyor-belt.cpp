@@ -3,6 +3,7 @@
 #include "engine/console.hpp"
 #include "engine/physics.hpp"
 #include "engine/utility-kit.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/piece.hpp"
 
@@ -35,10 +36,8 @@ std::shared_ptr<ConveyorBelt> ConveyorBelt::create(const ConveyorBeltParams& par
     belt->m_surface = makeStrip(false);
     belt->m_sensor = makeStrip(true);
 
-    std::weak_ptr<ConveyorBelt> self = belt;
-    engine::physics().addCollisionListener(*belt->m_sensor, [self](engine::CollisionEvent& event) {
-        if (auto alive = self.lock()) alive->onSensorCollision(event);
-    });
+    engine::physics().addCollisionListener(*belt->m_sensor,
+                                           engine::weakBind(belt, &ConveyorBelt::onSensorCollision));
     return belt;
 }
 

@@ -4,6 +4,7 @@
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
 #include "engine/utility-kit.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/game/lib/conveyor-belt.hpp"
 
 #include <algorithm>
@@ -31,10 +32,7 @@ EndlessSpawnManager::EndlessSpawnManager(const EndlessSpawnManagerParams& params
 std::shared_ptr<EndlessSpawnManager> EndlessSpawnManager::create(const EndlessSpawnManagerParams& params) {
     auto manager = std::shared_ptr<EndlessSpawnManager>(new EndlessSpawnManager(params));
     engine::stage()->insert(manager);
-    auto self = std::weak_ptr<EndlessSpawnManager>(manager);
-    manager->addCleanup([self] {
-        if (auto it = self.lock()) it->stop();
-    });
+    manager->addCleanup(engine::weakBind(manager, &EndlessSpawnManager::stop));
     return manager;
 }
 
@@ -44,25 +42,14 @@ void EndlessSpawnManager::start(SpawnCallback callback) {
     engine::print("Start spawning");
     spawnNext();
     startSpawnTimer();
-    auto self =
-        std::weak_ptr<EndlessSpawnManager>(std::static_pointer_cast<EndlessSpawnManager>(shared_from_this()));
     m_difficultyTimer = engine::timers().performWithDelay(
         arcadeConfig().difficultyIncreasementTime,
-        [self] {
-            if (auto it = self.lock()) it->increaseDifficulty();
-        },
-        arcadeConfig().difficultyLevels);
+        engine::weakBind(this, &EndlessSpawnManager::increaseDifficulty), arcadeConfig().difficultyLevels);
 }
 
 void EndlessSpawnManager::startSpawnTimer() {
-    auto self =
-        std::weak_ptr<EndlessSpawnManager>(std::static_pointer_cast<EndlessSpawnManager>(shared_from_this()));
     m_spawnTimer = engine::timers().performWithDelay(
-        m_spawnTime,
-        [self] {
-            if (auto it = self.lock()) it->spawnNext();
-        },
-        0);
+        m_spawnTime, engine::weakBind(this, &EndlessSpawnManager::spawnNext), 0);
 }
 
 void EndlessSpawnManager::spawnNext() {
@@ -74,7 +61,7 @@ void EndlessSpawnManager::spawnNext() {
 
 std::string EndlessSpawnManager::chooseSpawnType() {
     const auto& types = gameConfig().spawnTypes;
-    engine::MersenneTwister random(static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
+    auto random = engine::clockSeededTwister();
     const int n = ++m_spawnCount;
     if (n == 1) return random.randomInt(1, 2) == 1 ? types.barcode : types.basic;
     if (n % 7 == 1) return types.barcode;

@@ -1,12 +1,10 @@
 #include "scene/game/lib/item.hpp"
 
-#include "engine/device.hpp"
 #include "engine/module-state.hpp"
 #include "engine/physics.hpp"
 #include "engine/utility-kit.hpp"
 #include "scene/game/lib/collision.hpp"
 
-#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -75,7 +73,7 @@ std::shared_ptr<Item> Item::create(const ItemParams& params) {
         throw std::invalid_argument("barcodeSetId must be 1, 2 or 3");
     if (!params.frenzyCallback) throw std::invalid_argument("No frenzyCallback function listed");
 
-    engine::MersenneTwister generator(static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
+    auto generator = engine::clockSeededTwister();
 
     std::shared_ptr<Item> item(new Item());
     item->setPosition(*params.x, *params.y);

@@ -1,6 +1,7 @@
 #include "scene/game/lib/level-spawn-manager.hpp"
 
 #include "engine/console.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/game/lib/conveyor-belt.hpp"
 
 #include <stdexcept>
@@ -13,10 +14,7 @@ std::shared_ptr<LevelSpawnManager> LevelSpawnManager::create(const LevelSpawnMan
     auto manager = std::shared_ptr<LevelSpawnManager>(new LevelSpawnManager(params));
     engine::stage()->insert(manager);
     if (params.conveyorBelt) params.conveyorBelt->modifySpeed(manager->m_beltSpeed);
-    auto self = std::weak_ptr<LevelSpawnManager>(manager);
-    manager->addCleanup([self] {
-        if (auto it = self.lock()) it->stop();
-    });
+    manager->addCleanup(engine::weakBind(manager, &LevelSpawnManager::stop));
     return manager;
 }
 
@@ -26,13 +24,8 @@ void LevelSpawnManager::start(SpawnCallback callback) {
     engine::print("Start spawning");
     spawnNextFromList();
     if (m_items.size() > 1) {
-        auto self =
-            std::weak_ptr<LevelSpawnManager>(std::static_pointer_cast<LevelSpawnManager>(shared_from_this()));
         m_spawnTimer = engine::timers().performWithDelay(
-            m_spawnTime,
-            [self] {
-                if (auto it = self.lock()) it->spawnNextFromList();
-            },
+            m_spawnTime, engine::weakBind(this, &LevelSpawnManager::spawnNextFromList),
             static_cast<int>(m_items.size() - 1));
     }
 }

@@ -2,16 +2,15 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
-#include "engine/device.hpp"
 #include "engine/module-state.hpp"
 #include "engine/transition.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/item.hpp"
 #include "scene/sfx.hpp"
 #include "scene/vfx.hpp"
 
 #include <cmath>
-#include <cstdint>
 #include <stdexcept>
 
 namespace {
@@ -59,7 +58,7 @@ std::shared_ptr<Scanner> Scanner::create(const ScannerParams& params) {
     s.m_posY = params.posY;
     s.m_barcodeObjectScannedCallback = params.barcodeObjectScannedCallback;
     s.m_normalItemScannedCallback = params.normalItemScannedCallback;
-    s.m_random.seed(static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
+    s.m_random = engine::clockSeededTwister();
     scannerEnabled() = true;
 
     s.m_deviceImage =
@@ -85,16 +84,13 @@ std::shared_ptr<Scanner> Scanner::create(const ScannerParams& params) {
     s.m_scanZone = engine::Rect::create(&s, params.posX, params.posY, scanZoneSize, scanZoneSize);
     s.m_scanZone->setFillColor(engine::colors::transparent);
     s.m_scanZone->setMyName("scanner");
-    auto self = s.weakSelf();
     if (gameConfig().debugSettings.scannerActive) {
         engine::physics().addBody(*s.m_scanZone, {.type = engine::BodyType::staticBody,
                                                   .isSensor = true,
                                                   .categoryBits = collision::scanZone,
                                                   .maskBits = collision::fieldMask});
     }
-    engine::physics().addCollisionListener(*s.m_scanZone, [self](engine::CollisionEvent& event) {
-        if (auto owner = self.lock()) owner->onCollision(event);
-    });
+    engine::physics().addCollisionListener(*s.m_scanZone, engine::weakBind(scanner, &Scanner::onCollision));
 
     s.m_beepImage = engine::Image::create(&s, beepImageFile, beepWidth, beepHeight);
     s.m_beepImage->setFillColor(engine::colors::green);
@@ -104,17 +100,9 @@ std::shared_ptr<Scanner> Scanner::create(const ScannerParams& params) {
     s.m_scanAgainImage->setVisible(false);
 
     s.m_horizontalSweepTimer = engine::timers().performWithDelay(
-        horizontalSweepPeriod,
-        [self] {
-            if (auto owner = self.lock()) owner->sweepHorizontally();
-        },
-        0);
+        horizontalSweepPeriod, engine::weakBind(scanner, &Scanner::sweepHorizontally), 0);
     s.m_verticalSweepTimer = engine::timers().performWithDelay(
-        verticalSweepPeriod,
-        [self] {
-            if (auto owner = self.lock()) owner->sweepVertically();
-        },
-        0);
+        verticalSweepPeriod, engine::weakBind(scanner, &Scanner::sweepVertically), 0);
 
     Scanner* raw = scanner.get(); // clean-up handlers belong to the object and never outlive it
     scanner->addCleanup([raw] {
@@ -177,10 +165,7 @@ void Scanner::scanNormalItem(Item& item) {
         showScanAgain(item);
         return;
     }
-    auto self = weakSelf();
-    engine::timers().performWithDelay(deferral, [self] {
-        if (auto owner = self.lock()) owner->moveScanZone();
-    });
+    engine::timers().performWithDelay(deferral, engine::weakBind(this, &Scanner::moveScanZone));
     sfx::playSound(sfx::soundTable().scanSound);
     showBeep(item);
     if (m_normalItemScannedCallback) m_normalItemScannedCallback(item);
@@ -198,10 +183,8 @@ void Scanner::scanBarcodeItem(Item& item) {
 
 void Scanner::flashWindow() {
     m_window->setFillColor(windowFlashColour);
-    std::weak_ptr<engine::Rect> window = m_window;
-    engine::timers().performWithDelay(windowFlashTime, [window] {
-        if (auto w = window.lock()) w->setFillColor(engine::colors::black);
-    });
+    engine::timers().performWithDelay(
+        windowFlashTime, engine::weakBind(m_window, &engine::Rect::setFillColor, engine::colors::black));
 }
 
 void Scanner::placeAbove(engine::DisplayObject& picture, const Item& item) {
@@ -212,10 +195,8 @@ void Scanner::showBeep(const Item& item) {
     placeAbove(*m_beepImage, item);
     m_beepImage->setVisible(true);
     vfx::impact(m_beepImage);
-    std::weak_ptr<engine::Image> beep = m_beepImage;
-    engine::timers().performWithDelay(pictureTime, [beep] {
-        if (auto b = beep.lock()) b->setVisible(false);
-    });
+    engine::timers().performWithDelay(pictureTime,
+                                      engine::weakBind(m_beepImage, &engine::Image::setVisible, false));
 }
 
 void Scanner::showScanAgain(const Item& item) {

@@ -1,6 +1,7 @@
 #include "scene/game/lib/score.hpp"
 
 #include "engine/console.hpp"
+#include "engine/weak-bind.hpp"
 
 #include <cmath>
 
@@ -31,13 +32,8 @@ std::shared_ptr<Score> Score::create(const ScoreParams& params) {
 void Score::add(int amount) {
     m_target += amount;
     if (m_countUpTimer.active()) return;
-    std::weak_ptr<Score> self = std::static_pointer_cast<Score>(shared_from_this());
-    m_countUpTimer = engine::timers().performWithDelay(
-        countUpInterval,
-        [self] {
-            if (auto score = self.lock()) score->countUp();
-        },
-        0);
+    m_countUpTimer =
+        engine::timers().performWithDelay(countUpInterval, engine::weakBind(this, &Score::countUp), 0);
 }
 
 void Score::set(const std::string& text) {

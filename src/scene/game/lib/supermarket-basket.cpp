@@ -2,17 +2,16 @@
 
 #include "config/game-config.hpp"
 #include "engine/console.hpp"
-#include "engine/device.hpp"
 #include "engine/easing.hpp"
 #include "engine/input.hpp"
 #include "engine/physics.hpp"
 #include "engine/transition.hpp"
+#include "engine/weak-bind.hpp"
 #include "scene/game/lib/collision.hpp"
 #include "scene/game/lib/item.hpp"
 #include "scene/game/lib/piece.hpp"
 #include "scene/vfx.hpp"
 
-#include <cstdint>
 #include <cstdio>
 #include <optional>
 #include <stdexcept>
@@ -63,8 +62,7 @@ std::shared_ptr<SupermarketBasket> SupermarketBasket::create(const SupermarketBa
 
 void SupermarketBasket::build(const SupermarketBasketParams& params) {
     m_params = params;
-    m_random = std::make_shared<engine::MersenneTwister>(
-        static_cast<std::uint32_t>(engine::device().currentTimeSeconds()));
+    m_random = std::make_shared<engine::MersenneTwister>(engine::clockSeededTwister());
     const float posX = params.posX, posY = params.posY;
 
     const auto image =
@@ -183,14 +181,12 @@ bool SupermarketBasket::onTap(int numTaps) {
     m_doubleTapHint->setVisible(false);
     m_isBasketAnimating = true;
     const float downY = m_params.posY + emptyingDrop;
-    std::weak_ptr<SupermarketBasket> self = std::static_pointer_cast<SupermarketBasket>(shared_from_this());
-    engine::transitions().to(m_picture, {.x = m_params.posX,
-                                         .y = downY,
-                                         .time = emptyingTime,
-                                         .easing = engine::easing::linear,
-                                         .onComplete = [self] {
-                                             if (auto basket = self.lock()) basket->onEmptied();
-                                         }});
+    engine::transitions().to(m_picture,
+                             {.x = m_params.posX,
+                              .y = downY,
+                              .time = emptyingTime,
+                              .easing = engine::easing::linear,
+                              .onComplete = engine::weakBind(this, &SupermarketBasket::onEmptied)});
     if (m_contents)
         engine::transitions().to(
             m_contents,
