@@ -2,6 +2,7 @@
 // come out different, and should not be much more.
 #include "draw-list.hpp"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -67,22 +68,28 @@ TEST(DrawList, ChangedAreaHoldsTheCallsThatDifferAndNothingElse) {
           engine::copyCommand(nullptr, nullptr, box(20, 20, 10, 10), 0, white, SDL_BLENDMODE_ADD)},
          {covered(20, 20, 10, 10)}},
     };
+    const engine::AreaBudget budget{.target = {0, 0, 400, 300}};
+    std::vector<SDL_Rect> areas;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const SDL_Rect area = engine::changedArea(c.before, c.after);
+        engine::changedAreas(c.before, c.after, budget, areas);
         if (c.mustHold.empty()) {
-            EXPECT_EQ(area.w, 0);
+            EXPECT_TRUE(areas.empty());
             continue;
         }
-        SDL_Rect expected = c.mustHold.front();
+        ASSERT_FALSE(areas.empty());
+        SDL_Rect expected = c.mustHold.front(), drawn = areas.front();
         for (const SDL_Rect& r : c.mustHold) {
-            EXPECT_TRUE(contains(area, r))
-                << "area " << area.x << "," << area.y << " " << area.w << "x" << area.h;
+            EXPECT_TRUE(
+                std::any_of(areas.begin(), areas.end(), [&](const SDL_Rect& a) { return contains(a, r); }))
+                << "nothing holds " << r.x << "," << r.y << " " << r.w << "x" << r.h;
             SDL_UnionRect(&expected, &r, &expected);
         }
+        for (const SDL_Rect& a : areas)
+            SDL_UnionRect(&drawn, &a, &drawn);
         // No more than the changed calls, each a pixel wider all round for rounding.
-        EXPECT_LE(area.w, expected.w + 4);
-        EXPECT_LE(area.h, expected.h + 4);
+        EXPECT_LE(drawn.w, expected.w + 4);
+        EXPECT_LE(drawn.h, expected.h + 4);
     }
 }
 
