@@ -42,9 +42,9 @@ struct DrawCommand {
     SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
     // The target pixels the call may touch.
     SDL_Rect bounds{};
-    // Whether SDL's software renderer, drawing it inside a clip rectangle, gives the very pixels it
-    // gives unclipped there. Scaled and turned copies and free shapes are sampled from where their
-    // clipped part begins, so they must be drawn whole or not at all.
+    // Whether SDL's software renderer, drawing it inside a clip rectangle, surely gives the very pixels
+    // it gives unclipped there. It samples a scaled copy from where the clip cuts it; turned copies and
+    // free shapes are not counted on either. Those are drawn whole or not at all.
     bool clipsExactly = true;
 
     // Same call, same pixels: every field but the texture's address.

@@ -142,4 +142,134 @@ TEST(DrawList, TexturesAreToldApartBySerialNotByAddress) {
     SDL_FreeSurface(surface);
 }
 
+bool touches(const std::vector<SDL_Rect>& areas, const SDL_Rect& r) {
+    return std::any_of(areas.begin(), areas.end(),
+                       [&](const SDL_Rect& a) { return SDL_HasIntersection(&a, &r); });
+}
+bool holds(const std::vector<SDL_Rect>& areas, const SDL_Rect& r) {
+    return std::any_of(areas.begin(), areas.end(), [&](const SDL_Rect& a) { return contains(a, r); });
+}
+
+// Calls that are the same in both frames are left out wherever they stand, also between changed ones
+// and after calls added or removed ahead of them.
+TEST(DrawList, ChangedAreasLeaveOutTheCallsThatStayTheSame) {
+    const engine::AreaBudget budget{.target = {0, 0, 1440, 960}};
+    const DrawCommand floor =
+        engine::fillCommand(box(0, 0, 1440, 960), {10, 20, 30, 255}, SDL_BLENDMODE_NONE);
+    // Still calls at the middle of the target, and calls that change at its far corners.
+    const DrawCommand still1 = copyAt(600, 400, 40, 40), still2 = copyAt(700, 450, 40, 40);
+    const DrawCommand moving = copyAt(20, 20), moved = copyAt(24, 20), added = copyAt(1400, 900);
+    const DrawCommand last = copyAt(1420, 940), lastMoved = copyAt(1420, 944);
+    struct Case {
+        std::string name;
+        DrawList before, after;
+        std::vector<SDL_Rect> mustHold;
+    };
+    const std::vector<Case> cases = {
+        {"moved at one end, added at the other",
+         {floor, moving, still1, still2},
+         {floor, moved, still1, still2, added},
+         {covered(20, 20, 14, 10), covered(1400, 900, 10, 10)}},
+        {"added ahead of the still calls, a change after them",
+         {floor, moving, still1, still2, last},
+         {floor, moved, added, still1, still2, lastMoved},
+         {covered(20, 20, 14, 10), covered(1400, 900, 10, 10), covered(1420, 940, 10, 14)}},
+        {"removed ahead of the still calls, a change after them",
+         {floor, moving, added, still1, still2, last},
+         {floor, moved, still1, still2, lastMoved},
+         {covered(20, 20, 14, 10), covered(1400, 900, 10, 10), covered(1420, 940, 10, 14)}},
+        {"changed on both sides of the still calls",
+         {floor, moving, still1, still2, added},
+         {floor, moved, still1, still2, copyAt(1400, 904)},
+         {covered(20, 20, 14, 10), covered(1400, 900, 10, 14)}},
+    };
+    std::vector<SDL_Rect> areas;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::changedAreas(c.before, c.after, budget, areas);
+        for (const SDL_Rect& r : c.mustHold)
+            EXPECT_TRUE(holds(areas, r)) << "nothing holds " << r.x << "," << r.y;
+        EXPECT_FALSE(touches(areas, covered(600, 400, 140, 90))) << "a still call was drawn again";
+        EXPECT_EQ(areas.size(), 2u);
+    }
+}
+
+// Areas near each other are joined when that costs little more than drawing them apart; far ones are
+// kept apart up to the budget's count, past which the cheapest to join are joined. Every pixel named
+// stays held, and nothing reaches past the target.
+TEST(DrawList, AreasAreJoinedWhereThatCostsLittleAndKeptWithinTheBudget) {
+    const engine::AreaBudget budget{.target = {0, 0, 1000, 800}, .maxAreas = 4, .areaCost = 32 * 32};
+    struct Case {
+        std::string name;
+        std::vector<SDL_Rect> added;
+        std::size_t count;
+    };
+    const std::vector<Case> cases = {
+        {"overlapping", {{100, 100, 50, 50}, {120, 120, 50, 50}}, 1},
+        {"side by side", {{100, 100, 50, 50}, {152, 100, 50, 50}}, 1},
+        {"far apart", {{100, 100, 50, 50}, {800, 600, 50, 50}}, 2},
+        {"a thin bar across another", {{0, 400, 1000, 10}, {500, 0, 10, 800}}, 2},
+        {"a third joins two that were apart",
+         {{100, 100, 50, 50}, {300, 100, 50, 50}, {100, 100, 250, 50}},
+         1},
+        {"more than the budget",
+         {{0, 0, 10, 10},
+          {200, 0, 10, 10},
+          {400, 0, 10, 10},
+          {600, 0, 10, 10},
+          {800, 0, 10, 10},
+          {0, 700, 10, 10},
+          {990, 790, 10, 10}},
+         4},
+        {"reaching past the target", {{-20, -20, 40, 40}, {990, 790, 40, 40}}, 2},
+        {"outside the target", {{-100, -100, 50, 50}}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<SDL_Rect> areas;
+        for (const SDL_Rect& r : c.added)
+            engine::addArea(areas, r, budget);
+        EXPECT_EQ(areas.size(), c.count);
+        for (const SDL_Rect& r : c.added) {
+            SDL_Rect within;
+            if (SDL_IntersectRect(&r, &budget.target, &within)) {
+                EXPECT_TRUE(holds(areas, within));
+            }
+        }
+        for (const SDL_Rect& a : areas)
+            EXPECT_TRUE(contains(budget.target, a));
+    }
+}
+
+// A copy that SDL's software renderer cannot clip exactly is drawn whole wherever an area reaches it:
+// the area grows to its bounds, and may then reach another such copy. Copies drawn pixel for pixel are
+// cut where the area ends.
+TEST(DrawList, AreasGrowToHoldTheCallsThatCannotBeCut) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 20, 20);
+    auto copy = [&](float x, float y, float size, double angle = 0) {
+        return engine::copyCommand(texture, nullptr, box(x, y, size, size), angle, white,
+                                   SDL_BLENDMODE_BLEND);
+    };
+    const engine::AreaBudget budget{.target = {0, 0, 1000, 800}, .areaCost = 0};
+    const DrawCommand exact = copy(100, 100, 20), scaled = copy(150, 100, 40), next = copy(185, 100, 40);
+    const DrawCommand turned = copy(600, 400, 20, 30), far = copy(900, 700, 40);
+    EXPECT_TRUE(exact.clipsExactly);
+    EXPECT_FALSE(scaled.clipsExactly);
+    EXPECT_FALSE(turned.clipsExactly);
+    const DrawList calls{exact, scaled, next, turned, far};
+
+    std::vector<SDL_Rect> areas = {{110, 110, 50, 5}, {605, 405, 4, 4}};
+    engine::holdCutCalls(areas, calls, budget);
+    EXPECT_TRUE(holds(areas, scaled.bounds));
+    EXPECT_TRUE(holds(areas, next.bounds)) << "the grown area reaches the next scaled copy";
+    EXPECT_TRUE(holds(areas, turned.bounds));
+    EXPECT_FALSE(holds(areas, exact.bounds)) << "an exact copy is cut";
+    EXPECT_FALSE(touches(areas, far.bounds));
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
 } // namespace
