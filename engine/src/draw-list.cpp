@@ -80,6 +80,17 @@ bool DrawCommand::sameAs(const DrawCommand& other) const {
     return false;
 }
 
+bool DrawCommand::overwrites(const SDL_Rect& area) const {
+    if ((kind != Kind::copy && kind != Kind::fill) || blend != SDL_BLENDMODE_NONE || angle != 0 ||
+        !clipsExactly || (kind == Kind::copy && !texture))
+        return false;
+    // The whole pixels inside the box.
+    const float left = std::ceil(box.x), top = std::ceil(box.y);
+    const float right = std::floor(box.x + box.w), bottom = std::floor(box.y + box.h);
+    return left <= static_cast<float>(area.x) && top <= static_cast<float>(area.y) &&
+           right >= static_cast<float>(area.x + area.w) && bottom >= static_cast<float>(area.y + area.h);
+}
+
 namespace {
 std::uint64_t lastSerial = 0;
 }

@@ -49,6 +49,9 @@ struct DrawCommand {
 
     // Same call, same pixels: every field but the texture's address.
     bool sameAs(const DrawCommand& other) const;
+    // Whether the call replaces every pixel of `area` whatever it held: an upright copy or fill that
+    // does not blend and covers it whole.
+    bool overwrites(const SDL_Rect& area) const;
 };
 
 using DrawList = std::vector<DrawCommand>;
@@ -90,7 +93,7 @@ void issue(const DrawTarget& target, const DrawCommand& command);
 // where that costs little more.
 struct AreaBudget {
     SDL_Rect target{};
-    int maxAreas = 6;
+    int maxAreas = 8;
     int areaCost = 96 * 96;
 };
 

@@ -2,6 +2,7 @@
 
 #include "engine/display.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace engine {
@@ -76,9 +77,13 @@ bool FramePainter::drawChanges(const Display& display, float pixelScale, SDL_Sur
     for (const SDL_Rect& area : m_changed) {
         const DrawTarget target{m_sdl, frame.targetPixels, partial ? &area : nullptr};
         if (partial) SDL_RenderSetClipRect(m_sdl, &area);
-        clear(partial ? &area : nullptr);
-        for (const DrawCommand& command : m_current)
-            if (!partial || SDL_HasIntersection(&command.bounds, &area)) issue(target, command);
+        // Not cleared where the first call to touch it (a background) replaces it all.
+        const auto first = std::find_if(m_current.begin(), m_current.end(), [&](const DrawCommand& command) {
+            return SDL_HasIntersection(&command.bounds, &area);
+        });
+        if (first == m_current.end() || !first->overwrites(area)) clear(partial ? &area : nullptr);
+        for (auto command = first; command != m_current.end(); ++command)
+            if (!partial || SDL_HasIntersection(&command->bounds, &area)) issue(target, *command);
     }
     if (partial) SDL_RenderSetClipRect(m_sdl, nullptr);
     m_pictures.sweep(m_frames);

@@ -272,4 +272,41 @@ TEST(DrawList, AreasGrowToHoldTheCallsThatCannotBeCut) {
     SDL_FreeSurface(surface);
 }
 
+// A background that replaces every pixel of an area spares clearing it first; anything that blends,
+// turns, or leaves a pixel of the area's edge partly uncovered does not.
+TEST(DrawList, OnlyAnUprightCallThatDoesNotBlendAndCoversTheAreaOverwritesIt) {
+    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    ASSERT_NE(sdl, nullptr);
+    SDL_Texture* texture =
+        SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 100, 80);
+    const SDL_Rect area{10, 10, 50, 40};
+    struct Case {
+        std::string name;
+        DrawCommand call;
+        bool overwrites;
+    };
+    const std::vector<Case> cases = {
+        {"an opaque copy",
+         engine::copyCommand(texture, nullptr, box(0, 0, 100, 80), 0, white, SDL_BLENDMODE_NONE), true},
+        {"a copy ending on the area's edge",
+         engine::copyCommand(texture, nullptr, box(10, 10, 100, 80), 0, white, SDL_BLENDMODE_NONE), true},
+        {"a copy half a pixel short of it",
+         engine::copyCommand(texture, nullptr, box(10.5f, 10, 100, 80), 0, white, SDL_BLENDMODE_NONE), false},
+        {"a blended copy",
+         engine::copyCommand(texture, nullptr, box(0, 0, 100, 80), 0, white, SDL_BLENDMODE_BLEND), false},
+        {"a turned copy",
+         engine::copyCommand(texture, nullptr, box(0, 0, 100, 80), 3, white, SDL_BLENDMODE_NONE), false},
+        {"a copy too small",
+         engine::copyCommand(texture, nullptr, box(20, 0, 100, 80), 0, white, SDL_BLENDMODE_NONE), false},
+        {"an opaque fill", engine::fillCommand(box(0, 0, 70, 60), {1, 2, 3, 255}, SDL_BLENDMODE_NONE), true},
+        {"a blended fill", engine::fillCommand(box(0, 0, 70, 60), {1, 2, 3, 128}, SDL_BLENDMODE_BLEND),
+         false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.call.overwrites(area), c.overwrites) << c.name;
+    SDL_DestroyRenderer(sdl);
+    SDL_FreeSurface(surface);
+}
+
 } // namespace
