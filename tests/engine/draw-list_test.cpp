@@ -21,6 +21,21 @@ DrawCommand copyAt(float x, float y, float w = 10, float h = 10, SDL_Color color
     return engine::copyCommand(nullptr, nullptr, box(x, y, w, h), angle, color, SDL_BLENDMODE_BLEND);
 }
 
+// SDL's software renderer on a small surface of its own, for calls on real textures.
+struct SoftwareRenderer {
+    SoftwareRenderer()
+        : surface(SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888)),
+          sdl(SDL_CreateSoftwareRenderer(surface)) {}
+    ~SoftwareRenderer() {
+        if (sdl) SDL_DestroyRenderer(sdl);
+        SDL_FreeSurface(surface);
+    }
+    SoftwareRenderer(const SoftwareRenderer&) = delete;
+    SoftwareRenderer& operator=(const SoftwareRenderer&) = delete;
+    SDL_Surface* surface;
+    SDL_Renderer* sdl;
+};
+
 bool contains(const SDL_Rect& outer, const SDL_Rect& inner) {
     return inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
            inner.y + inner.h <= outer.y + outer.h;
@@ -116,8 +131,8 @@ TEST(DrawList, TurnedAndFreeShapedCallsAreBoundedByTheirCorners) {
 // Two textures are two pictures even where one takes the other's place, and a texture whose pixels
 // were written anew is a new picture.
 TEST(DrawList, TexturesAreToldApartBySerialNotByAddress) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    const SoftwareRenderer renderer;
+    SDL_Renderer* sdl = renderer.sdl;
     ASSERT_NE(sdl, nullptr);
     SDL_Texture* first = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 8, 8);
     SDL_Texture* second = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 8, 8);
@@ -138,8 +153,6 @@ TEST(DrawList, TexturesAreToldApartBySerialNotByAddress) {
     SDL_DestroyTexture(first);
     SDL_Texture* third = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 8, 8);
     EXPECT_NE(engine::textureSerial(third), drawn.textureSerial);
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
 }
 
 bool touches(const std::vector<SDL_Rect>& areas, const SDL_Rect& r) {
@@ -245,8 +258,8 @@ TEST(DrawList, AreasAreJoinedWhereThatCostsLittleAndKeptWithinTheBudget) {
 // the area grows to its bounds, and may then reach another such copy. Copies drawn pixel for pixel are
 // cut where the area ends.
 TEST(DrawList, AreasGrowToHoldTheCallsThatCannotBeCut) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    const SoftwareRenderer renderer;
+    SDL_Renderer* sdl = renderer.sdl;
     ASSERT_NE(sdl, nullptr);
     SDL_Texture* texture = SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 20, 20);
     auto copy = [&](float x, float y, float size, double angle = 0) {
@@ -268,15 +281,13 @@ TEST(DrawList, AreasGrowToHoldTheCallsThatCannotBeCut) {
     EXPECT_TRUE(holds(areas, turned.bounds));
     EXPECT_FALSE(holds(areas, exact.bounds)) << "an exact copy is cut";
     EXPECT_FALSE(touches(areas, far.bounds));
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
 }
 
 // A background that replaces every pixel of an area spares clearing it first; anything that blends,
 // turns, or leaves a pixel of the area's edge partly uncovered does not.
 TEST(DrawList, OnlyAnUprightCallThatDoesNotBlendAndCoversTheAreaOverwritesIt) {
-    SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, 64, 64, 32, SDL_PIXELFORMAT_ARGB8888);
-    SDL_Renderer* sdl = SDL_CreateSoftwareRenderer(surface);
+    const SoftwareRenderer renderer;
+    SDL_Renderer* sdl = renderer.sdl;
     ASSERT_NE(sdl, nullptr);
     SDL_Texture* texture =
         SDL_CreateTexture(sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, 100, 80);
@@ -305,8 +316,6 @@ TEST(DrawList, OnlyAnUprightCallThatDoesNotBlendAndCoversTheAreaOverwritesIt) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(c.call.overwrites(area), c.overwrites) << c.name;
-    SDL_DestroyRenderer(sdl);
-    SDL_FreeSurface(surface);
 }
 
 } // namespace
