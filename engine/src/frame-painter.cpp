@@ -61,7 +61,7 @@ bool FramePainter::drawChanges(const Display& display, float pixelScale, SDL_Sur
     const bool comparable = m_lastKnown && m_lastWidth == whole.w && m_lastHeight == whole.h;
     if (comparable && m_keepsPixels) {
         changedAreas(m_last, m_current, budget, m_changed);
-        // SDL's software renderer samples a scaled or turned copy from where its clip cuts it.
+        // Calls that SDL's software renderer may not clip exactly are drawn whole (see clipsExactly).
         if (m_software) holdCutCalls(m_changed, m_current, budget);
     } else if (comparable) {
         changedAreas(m_last, m_current, budget, m_changed);
