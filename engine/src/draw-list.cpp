@@ -1,5 +1,7 @@
 #include "draw-list.hpp"
 
+#include "pixel-loops.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -30,6 +32,20 @@ SDL_Rect pointsAround(const SDL_FPoint* points, int count) {
     return pixelsAround(minX, minY, maxX, maxY);
 }
 
+// The pixels a box turned by `angle` degrees clockwise about its centre may touch.
+SDL_Rect boxAround(const SDL_FRect& box, double angle) {
+    if (angle == 0) return pixelsAround(box.x, box.y, box.x + box.w, box.y + box.h);
+    const double radians = angle * 3.14159265358979323846 / 180.0;
+    const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
+    const float centerX = box.x + box.w / 2, centerY = box.y + box.h / 2;
+    SDL_FPoint corners[4];
+    const float dx[4] = {-box.w / 2, -box.w / 2, box.w / 2, box.w / 2};
+    const float dy[4] = {-box.h / 2, box.h / 2, box.h / 2, -box.h / 2};
+    for (int i = 0; i < 4; ++i)
+        corners[i] = {centerX + dx[i] * c - dy[i] * s, centerY + dx[i] * s + dy[i] * c};
+    return pointsAround(corners, 4);
+}
+
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b) {
     return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h;
 }
@@ -44,15 +60,6 @@ bool sameVertex(const SDL_Vertex& a, const SDL_Vertex& b) {
            a.tex_coord.x == b.tex_coord.x && a.tex_coord.y == b.tex_coord.y;
 }
 
-void unite(SDL_Rect& area, const SDL_Rect& more) {
-    if (more.w <= 0 || more.h <= 0) return;
-    if (area.w <= 0 || area.h <= 0) {
-        area = more;
-        return;
-    }
-    SDL_UnionRect(&area, &more, &area);
-}
-
 } // namespace
 
 bool DrawCommand::sameAs(const DrawCommand& other) const {
@@ -61,6 +68,8 @@ bool DrawCommand::sameAs(const DrawCommand& other) const {
         return false;
     switch (kind) {
     case Kind::copy:
+    case Kind::blend:
+    case Kind::blendTurned:
         return wholeSource == other.wholeSource && (wholeSource || sameRect(source, other.source)) &&
                sameRect(box, other.box) && angle == other.angle;
     case Kind::geometry:
@@ -69,6 +78,17 @@ bool DrawCommand::sameAs(const DrawCommand& other) const {
         return sameRect(box, other.box);
     }
     return false;
+}
+
+bool DrawCommand::overwrites(const SDL_Rect& area) const {
+    if ((kind != Kind::copy && kind != Kind::fill) || blend != SDL_BLENDMODE_NONE || angle != 0 ||
+        !clipsExactly || (kind == Kind::copy && !texture))
+        return false;
+    // The whole pixels inside the box.
+    const float left = std::ceil(box.x), top = std::ceil(box.y);
+    const float right = std::floor(box.x + box.w), bottom = std::floor(box.y + box.h);
+    return left <= static_cast<float>(area.x) && top <= static_cast<float>(area.y) &&
+           right >= static_cast<float>(area.x + area.w) && bottom >= static_cast<float>(area.y + area.h);
 }
 
 namespace {
@@ -99,19 +119,12 @@ DrawCommand copyCommand(SDL_Texture* texture, const SDL_Rect* source, const SDL_
     command.angle = angle;
     command.color = color;
     command.blend = blend;
-    if (angle == 0) {
-        command.bounds = pixelsAround(box.x, box.y, box.x + box.w, box.y + box.h);
-    } else {
-        const double radians = angle * 3.14159265358979323846 / 180.0;
-        const float c = static_cast<float>(std::cos(radians)), s = static_cast<float>(std::sin(radians));
-        const float centerX = box.x + box.w / 2, centerY = box.y + box.h / 2;
-        SDL_FPoint corners[4];
-        const float dx[4] = {-box.w / 2, -box.w / 2, box.w / 2, box.w / 2};
-        const float dy[4] = {-box.h / 2, box.h / 2, box.h / 2, -box.h / 2};
-        for (int i = 0; i < 4; ++i)
-            corners[i] = {centerX + dx[i] * c - dy[i] * s, centerY + dx[i] * s + dy[i] * c};
-        command.bounds = pointsAround(corners, 4);
-    }
+    command.bounds = boxAround(box, angle);
+    // Drawn pixel for pixel: SDL's software renderer cuts the box to whole pixels, each side apart.
+    int width = source ? source->w : 0, height = source ? source->h : 0;
+    if (!source && texture) SDL_QueryTexture(texture, nullptr, nullptr, &width, &height);
+    command.clipsExactly =
+        !texture || (angle == 0 && width == static_cast<int>(box.w) && height == static_cast<int>(box.h));
     return command;
 }
 
@@ -127,6 +140,35 @@ DrawCommand geometryCommand(SDL_Texture* texture, const std::array<SDL_Vertex, 4
     for (int i = 0; i < 4; ++i)
         corners[i] = vertices[i].position;
     command.bounds = pointsAround(corners, 4);
+    command.clipsExactly = false;
+    return command;
+}
+
+DrawCommand blendCommand(SDL_Texture* texture, SDL_Surface* pixels, const Bands& bands, const SDL_FRect& box,
+                         SDL_Color color, SDL_BlendMode blend) {
+    DrawCommand command;
+    command.kind = DrawCommand::Kind::blend;
+    command.texture = texture;
+    command.textureSerial = textureSerial(texture);
+    command.pixels = pixels;
+    command.bands = &bands;
+    command.wholeSource = true;
+    command.box = box;
+    command.color = color;
+    command.blend = blend;
+    command.bounds = boxAround(box, 0);
+    return command;
+}
+
+DrawCommand blendTurnedCommand(SDL_Texture* texture, SDL_Surface* pixels, const SDL_FRect& box, double angle,
+                               SDL_Color color, SDL_BlendMode blend) {
+    DrawCommand command = blendCommand(texture, pixels, {}, box, color, blend);
+    command.kind = DrawCommand::Kind::blendTurned;
+    command.bands = nullptr;
+    command.angle = angle;
+    // Turned about the centre of the box placed by its whole-pixel corner: up to a pixel off the box.
+    const SDL_Rect around = boxAround(box, angle);
+    command.bounds = {around.x - 1, around.y - 1, around.w + 2, around.h + 2};
     return command;
 }
 
@@ -140,7 +182,8 @@ DrawCommand fillCommand(const SDL_FRect& box, SDL_Color color, SDL_BlendMode ble
     return command;
 }
 
-void issue(SDL_Renderer* sdl, const DrawCommand& command) {
+void issue(const DrawTarget& target, const DrawCommand& command) {
+    SDL_Renderer* sdl = target.sdl;
     switch (command.kind) {
     case DrawCommand::Kind::copy: {
         SDL_SetTextureBlendMode(command.texture, command.blend);
@@ -167,23 +210,136 @@ void issue(SDL_Renderer* sdl, const DrawCommand& command) {
         SDL_SetRenderDrawColor(sdl, command.color.r, command.color.g, command.color.b, command.color.a);
         SDL_RenderFillRectF(sdl, &command.box);
         return;
+    case DrawCommand::Kind::blend:
+    case DrawCommand::Kind::blendTurned: {
+        if (!target.pixels || !command.pixels) return;
+        SDL_RenderFlush(sdl); // what was drawn before lies beneath
+        const BlendMode mode = command.blend == SDL_BLENDMODE_ADD ? BlendMode::add : BlendMode::normal;
+        if (command.kind == DrawCommand::Kind::blend)
+            blendUpright(target.pixels, target.clip, command.pixels, *command.bands, command.box,
+                         command.color, mode);
+        else
+            blendTurned(target.pixels, target.clip, command.pixels, command.box, command.angle, command.color,
+                        mode);
+        return;
+    }
     }
 }
 
-SDL_Rect changedArea(const DrawList& before, const DrawList& after) {
-    const std::size_t shorter = std::min(before.size(), after.size());
-    std::size_t common = 0;
-    while (common < shorter && before[common].sameAs(after[common]))
-        ++common;
-    std::size_t tail = 0;
-    while (tail < shorter - common && before[before.size() - 1 - tail].sameAs(after[after.size() - 1 - tail]))
-        ++tail;
-    SDL_Rect area{0, 0, 0, 0};
-    for (std::size_t i = common; i < before.size() - tail; ++i)
-        unite(area, before[i].bounds);
-    for (std::size_t i = common; i < after.size() - tail; ++i)
-        unite(area, after[i].bounds);
-    return area;
+namespace {
+
+long long areaOf(const SDL_Rect& r) {
+    return static_cast<long long>(r.w) * r.h;
+}
+
+SDL_Rect unionOf(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect both;
+    SDL_UnionRect(&a, &b, &both);
+    return both;
+}
+
+// What drawing the union costs over drawing the two apart; overlapping ones count their shared part
+// once.
+long long joinCost(const SDL_Rect& a, const SDL_Rect& b, const AreaBudget& budget) {
+    SDL_Rect shared;
+    const long long overlap = SDL_IntersectRect(&a, &b, &shared) ? areaOf(shared) : 0;
+    return areaOf(unionOf(a, b)) - (areaOf(a) + areaOf(b) - overlap) - budget.areaCost;
+}
+
+// Joins the area at `index` with every other one it costs nothing to join, over and again.
+void joinFrom(std::vector<SDL_Rect>& areas, std::size_t index, const AreaBudget& budget) {
+    for (std::size_t other = 0; other < areas.size();) {
+        if (other == index || joinCost(areas[index], areas[other], budget) > 0) {
+            ++other;
+            continue;
+        }
+        areas[index] = unionOf(areas[index], areas[other]);
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(other));
+        if (other < index) --index;
+        other = 0;
+    }
+}
+
+} // namespace
+
+void addArea(std::vector<SDL_Rect>& areas, const SDL_Rect& area, const AreaBudget& budget) {
+    SDL_Rect within;
+    if (!SDL_IntersectRect(&area, &budget.target, &within)) return;
+    areas.push_back(within);
+    joinFrom(areas, areas.size() - 1, budget);
+    while (static_cast<int>(areas.size()) > std::max(1, budget.maxAreas)) {
+        // The two that cost least to join.
+        std::size_t first = 0, second = 1;
+        long long cheapest = std::numeric_limits<long long>::max();
+        for (std::size_t i = 0; i < areas.size(); ++i)
+            for (std::size_t j = i + 1; j < areas.size(); ++j)
+                if (const long long cost = joinCost(areas[i], areas[j], budget); cost < cheapest)
+                    cheapest = cost, first = i, second = j;
+        areas[first] = unionOf(areas[first], areas[second]);
+        areas.erase(areas.begin() + static_cast<std::ptrdiff_t>(second));
+        joinFrom(areas, first, budget);
+    }
+}
+
+void changedAreas(const DrawList& before, const DrawList& after, const AreaBudget& budget,
+                  std::vector<SDL_Rect>& areas) {
+    areas.clear();
+    // Calls are matched in order: where the two lists part, a call of the longer list that the other
+    // has a little further on is taken as added there; otherwise the calls at the same place are taken
+    // as one changed into the other. Any such matching names every pixel that may change.
+    constexpr std::size_t lookAhead = 16;
+    std::size_t i = 0, j = 0;
+    std::size_t endBefore = before.size(), endAfter = after.size();
+    while (endBefore > 0 && endAfter > 0 && before[endBefore - 1].sameAs(after[endAfter - 1]))
+        --endBefore, --endAfter;
+    auto changed = [&](const DrawCommand& command) { addArea(areas, command.bounds, budget); };
+    while (i < endBefore && j < endAfter) {
+        if (before[i].sameAs(after[j])) {
+            ++i, ++j;
+            continue;
+        }
+        const std::size_t leftBefore = endBefore - i, leftAfter = endAfter - j;
+        std::size_t added = 0, removed = 0;
+        for (std::size_t k = 1; k <= lookAhead && !added && !removed; ++k) {
+            if (leftAfter > leftBefore && k < leftAfter && after[j + k].sameAs(before[i])) added = k;
+            if (leftBefore > leftAfter && k < leftBefore && before[i + k].sameAs(after[j])) removed = k;
+        }
+        if (added) {
+            for (; added > 0; --added)
+                changed(after[j++]);
+        } else if (removed) {
+            for (; removed > 0; --removed)
+                changed(before[i++]);
+        } else {
+            changed(before[i++]);
+            changed(after[j++]);
+        }
+    }
+    for (; i < endBefore; ++i)
+        changed(before[i]);
+    for (; j < endAfter; ++j)
+        changed(after[j]);
+}
+
+void holdCutCalls(std::vector<SDL_Rect>& areas, const DrawList& calls, const AreaBudget& budget) {
+    for (bool widened = true; widened;) {
+        widened = false;
+        for (std::size_t index = 0; index < areas.size(); ++index) {
+            for (const DrawCommand& call : calls) {
+                SDL_Rect bounds;
+                if (call.clipsExactly || !SDL_IntersectRect(&call.bounds, &budget.target, &bounds) ||
+                    !SDL_HasIntersection(&bounds, &areas[index]))
+                    continue;
+                const SDL_Rect wider = unionOf(areas[index], bounds);
+                if (SDL_RectEquals(&wider, &areas[index])) continue;
+                areas[index] = wider;
+                widened = true;
+            }
+        }
+        // Widened areas may now cost little more joined.
+        for (std::size_t index = 0; widened && index < areas.size(); ++index)
+            joinFrom(areas, index, budget);
+    }
 }
 
 } // namespace engine

@@ -2,6 +2,7 @@
 
 #include "engine/display.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 namespace engine {
@@ -45,38 +46,52 @@ void FramePainter::drawWhole(const Display& display, float pixelScale, SDL_Surfa
     display.stageGroup()->draw(frame);
     m_pictures.sweep(m_frames);
     m_lastKnown = false;
-    m_lastDrawnArea = {0, 0, frame.outputWidth, frame.outputHeight};
+    m_areas.assign(1, {0, 0, frame.outputWidth, frame.outputHeight});
 }
 
-bool FramePainter::drawChanges(const Display& display, float pixelScale) {
+bool FramePainter::drawChanges(const Display& display, float pixelScale, SDL_Surface* targetPixels) {
     RenderContext frame = context(display, pixelScale);
+    frame.targetPixels = m_software ? targetPixels : nullptr;
     m_current.clear();
     frame.recording = &m_current;
     display.stageGroup()->draw(frame);
 
     const SDL_Rect whole{0, 0, frame.outputWidth, frame.outputHeight};
-    SDL_Rect area = whole;
+    const AreaBudget budget{.target = whole};
     const bool comparable = m_lastKnown && m_lastWidth == whole.w && m_lastHeight == whole.h;
-    if (comparable) {
-        const SDL_Rect changed = changedArea(m_last, m_current);
-        if (!SDL_IntersectRect(&changed, &whole, &area)) {
-            m_pictures.sweep(m_frames);
-            return false;
-        }
-        if (!m_keepsPixels) area = whole;
+    if (comparable && m_keepsPixels) {
+        changedAreas(m_last, m_current, budget, m_changed);
+        // Calls that SDL's software renderer may not clip exactly are drawn whole (see clipsExactly).
+        if (m_software) holdCutCalls(m_changed, m_current, budget);
+    } else if (comparable) {
+        changedAreas(m_last, m_current, budget, m_changed);
+        if (!m_changed.empty()) m_changed.assign(1, whole);
+    } else {
+        m_changed.assign(1, whole);
     }
-    const bool partial = !SDL_RectEquals(&area, &whole);
-    if (partial) SDL_RenderSetClipRect(m_sdl, &area);
-    clear(partial ? &area : nullptr);
-    for (const DrawCommand& command : m_current)
-        if (!partial || SDL_HasIntersection(&command.bounds, &area)) issue(m_sdl, command);
+    if (m_changed.empty()) {
+        m_pictures.sweep(m_frames);
+        return false;
+    }
+    const bool partial = m_changed.size() > 1 || !SDL_RectEquals(&m_changed.front(), &whole);
+    for (const SDL_Rect& area : m_changed) {
+        const DrawTarget target{m_sdl, frame.targetPixels, partial ? &area : nullptr};
+        if (partial) SDL_RenderSetClipRect(m_sdl, &area);
+        // Not cleared where the first call to touch it (a background) replaces it all.
+        const auto first = std::find_if(m_current.begin(), m_current.end(), [&](const DrawCommand& command) {
+            return SDL_HasIntersection(&command.bounds, &area);
+        });
+        if (first == m_current.end() || !first->overwrites(area)) clear(partial ? &area : nullptr);
+        for (auto command = first; command != m_current.end(); ++command)
+            if (!partial || SDL_HasIntersection(&command->bounds, &area)) issue(target, *command);
+    }
     if (partial) SDL_RenderSetClipRect(m_sdl, nullptr);
     m_pictures.sweep(m_frames);
 
     std::swap(m_last, m_current);
+    std::swap(m_areas, m_changed);
     m_lastKnown = true;
     m_lastWidth = whole.w, m_lastHeight = whole.h;
-    m_lastDrawnArea = area;
     return true;
 }
 

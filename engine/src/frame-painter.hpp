@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 #include <cstdint>
+#include <vector>
 
 namespace engine {
 
@@ -25,17 +26,18 @@ public:
     // written to straight where that is faster (see RenderContext).
     void drawWhole(const Display& display, float pixelScale, SDL_Surface* targetPixels = nullptr);
     // Draws the stage where it differs from the last frame drawn: the frame is recorded, compared with
-    // the last one and drawn only inside the rectangle where they differ, or whole where the target
-    // keeps no pixels or the last frame is not known. False when nothing differs: nothing was drawn
-    // and the target's pixels (or the window's shown frame) are still right.
-    bool drawChanges(const Display& display, float pixelScale);
+    // the last one and drawn again only inside the few rectangles where they differ (each cleared, then
+    // given the calls that touch it), or whole where the target keeps no pixels or the last frame is
+    // not known. False when nothing differs: nothing was drawn and the target's pixels (or the
+    // window's shown frame) are still right.
+    bool drawChanges(const Display& display, float pixelScale, SDL_Surface* targetPixels = nullptr);
     // What the target holds is no longer the last frame drawn (a window shown again or resized).
     void forgetLastFrame() { m_lastKnown = false; }
 
     // SDL's software renderer.
     bool isSoftware() const { return m_software; }
-    // The area drawn by the latest drawChanges that drew; the whole target after a whole frame.
-    const SDL_Rect& lastDrawnArea() const { return m_lastDrawnArea; }
+    // The areas drawn by the latest drawChanges that drew; the whole target after a whole frame.
+    const std::vector<SDL_Rect>& lastDrawnAreas() const { return m_areas; }
 
 private:
     RenderContext context(const Display& display, float pixelScale);
@@ -50,7 +52,7 @@ private:
     DrawList m_last, m_current;
     bool m_lastKnown = false;
     int m_lastWidth = 0, m_lastHeight = 0;
-    SDL_Rect m_lastDrawnArea{};
+    std::vector<SDL_Rect> m_areas, m_changed;
 };
 
 } // namespace engine

@@ -1,6 +1,7 @@
 #include "pixel-loops.hpp"
 
 #include <algorithm>
+#include <vector>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -118,28 +119,32 @@ void blendTinted(const Uint32* from, Uint32* to, int count, const SDL_Color& tin
     }
 }
 
-std::pair<int, int> TurnedPicture::sample(int y, int boxLeft, int boxRight, Uint32* out) const {
+std::pair<int, int> TurnedPicture::sample(int y, int boxLeft, int boxRight, int from, int to,
+                                          Uint32* out) const {
     const int w = m_source->w, h = m_source->h;
     // Source position (texel centres at whole numbers) of a target pixel's centre: u0 + x * du, ...
     const double ry = y + 0.5 - m_centerY, du = m_cos, dv = -m_sin;
     const double u0 = (0.5 - m_centerX) * m_cos + ry * m_sin + w / 2.0 - 0.5;
     const double v0 = -(0.5 - m_centerX) * m_sin + ry * m_cos + h / 2.0 - 0.5;
-    double from = boxLeft, to = boxRight;
-    auto within = [&from, &to](double start, double step, double limit) {
+    double first = boxLeft, last = boxRight;
+    auto within = [&first, &last](double start, double step, double limit) {
         if (std::fabs(step) < 1e-12) {
-            if (start < 0 || start > limit) from = to;
+            if (start < 0 || start > limit) first = last;
             return;
         }
         const double a = (0 - start) / step, b = (limit - start) / step;
-        from = std::max(from, std::min(a, b)), to = std::min(to, std::max(a, b));
+        first = std::max(first, std::min(a, b)), last = std::min(last, std::max(a, b));
     };
     within(u0, du, w - 1.0);
     within(v0, dv, h - 1.0);
-    const int left = std::max(boxLeft, static_cast<int>(std::ceil(from)));
-    const int right = std::min(boxRight, static_cast<int>(std::floor(to)) + 1);
+    // Stepped from the first column the row covers, whichever columns are asked for.
+    const int covered = std::max(boxLeft, static_cast<int>(std::ceil(first)));
+    const int left = std::max(covered, from);
+    const int right = std::min({boxRight, to, static_cast<int>(std::floor(last)) + 1});
     auto fixed = [](double value) { return static_cast<long long>(std::llround(value * 65536)); };
-    long long u = fixed(u0 + left * du), v = fixed(v0 + left * dv);
     const long long stepU = fixed(du), stepV = fixed(dv);
+    long long u = fixed(u0 + covered * du), v = fixed(v0 + covered * dv);
+    if (left > covered) u += (left - covered) * stepU, v += (left - covered) * stepV;
     const long long maxU = static_cast<long long>(w - 1) << 16, maxV = static_cast<long long>(h - 1) << 16;
     for (int x = left; x < right; ++x, u += stepU, v += stepV) {
         const long long cu = std::clamp(u, 0LL, maxU), cv = std::clamp(v, 0LL, maxV);
@@ -153,6 +158,83 @@ std::pair<int, int> TurnedPicture::sample(int y, int boxLeft, int boxRight, Uint
         out[x - boxLeft] = (p00 | p01 | p10 | p11) >> 24 ? bilinear(p00, p01, p10, p11, fx, fy) : 0;
     }
     return {left, std::max(left, right)};
+}
+
+namespace {
+
+// One row of a picture as it lands on the target; grows only.
+std::vector<Uint32>& sampledRow(int width) {
+    thread_local std::vector<Uint32> row;
+    if (row.size() < static_cast<std::size_t>(width)) row.resize(width);
+    return row;
+}
+
+// The part of the target that may be written.
+SDL_Rect writable(SDL_Surface* target, const SDL_Rect* clip) {
+    const SDL_Rect whole{0, 0, target->w, target->h};
+    SDL_Rect within{0, 0, 0, 0};
+    if (!clip) return whole;
+    return SDL_IntersectRect(clip, &whole, &within) ? within : SDL_Rect{0, 0, 0, 0};
+}
+
+Uint32* targetRow(SDL_Surface* target, int y) {
+    return reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch);
+}
+
+} // namespace
+
+// SDL's own blit, pixel for pixel (the tint and the alpha applied as it does, each rounded down), four
+// pixels at a time: a picture sampled nearest onto the box, band by band.
+void blendUpright(SDL_Surface* target, const SDL_Rect* clip, SDL_Surface* source, const Bands& bands,
+                  const SDL_FRect& box, const SDL_Color& tint, BlendMode blend) {
+    const int x = static_cast<int>(box.x), y = static_cast<int>(box.y);
+    const int width = static_cast<int>(box.w), height = static_cast<int>(box.h);
+    const SDL_Rect open = writable(target, clip);
+    if (width <= 0 || height <= 0 || open.w <= 0) return;
+    // Source column and row of a destination one, sampled at the pixel centre in 16.16 fixed point.
+    const Uint64 stepX = (static_cast<Uint64>(source->w) << 16) / width;
+    const Uint64 stepY = (static_cast<Uint64>(source->h) << 16) / height;
+    for (const Band& band : bands) {
+        // The band's rows and columns on the box, within the writable part.
+        const int top = std::max(across(band.top, height, source->h), open.y - y);
+        const int bottom = std::min(across(band.bottom, height, source->h), open.y + open.h - y);
+        const int left = std::max(across(band.left, width, source->w), open.x - x);
+        const int right = std::min({width, across(band.right, width, source->w) + 1, open.x + open.w - x});
+        if (left >= right) continue;
+        Uint32* sampled = sampledRow(right - left).data();
+        for (int row = top; row < bottom; ++row) {
+            const int sourceRow = std::min(source->h - 1, static_cast<int>((stepY / 2 + row * stepY) >> 16));
+            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
+                                                               sourceRow * source->pitch);
+            const Uint32* line = from + left; // at the picture's own size
+            if (stepX != 1 << 16) {
+                Uint64 at = stepX / 2 + left * stepX;
+                for (int column = left; column < right; ++column, at += stepX)
+                    sampled[column - left] = from[at >> 16];
+                line = sampled;
+            }
+            blendTinted(line, targetRow(target, y + row) + x + left, right - left, tint, blend);
+        }
+    }
+}
+
+void blendTurned(SDL_Surface* target, const SDL_Rect* clip, SDL_Surface* source, const SDL_FRect& box,
+                 double degrees, const SDL_Color& tint, BlendMode blend) {
+    if (source->w < 2 || source->h < 2) return;
+    const SDL_Rect open = writable(target, clip);
+    if (open.w <= 0) return;
+    const TurnedPicture turned(source, degrees, static_cast<int>(box.x) + source->w / 2.0,
+                               static_cast<int>(box.y) + source->h / 2.0);
+    // The columns and rows as on the whole target, so that each row is stepped as it is there.
+    const auto [boxLeft, boxRight] = turned.columns(target->w);
+    const auto [rowsFrom, rowsTo] = turned.rows(target->h);
+    const int top = std::max(rowsFrom, open.y), bottom = std::min(rowsTo, open.y + open.h);
+    if (boxLeft >= boxRight) return;
+    Uint32* sampled = sampledRow(boxRight - boxLeft).data();
+    for (int y = top; y < bottom; ++y) {
+        const auto [left, right] = turned.sample(y, boxLeft, boxRight, open.x, open.x + open.w, sampled);
+        blendTinted(sampled + (left - boxLeft), targetRow(target, y) + left, right - left, tint, blend);
+    }
 }
 
 } // namespace engine

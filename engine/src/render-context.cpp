@@ -30,7 +30,7 @@ void RenderContext::draw(const DrawCommand& command) {
     if (recording)
         recording->push_back(command);
     else
-        issue(sdl, command);
+        issue({sdl, targetPixels, nullptr}, command);
 }
 
 SDL_Texture* RenderContext::texture(ImageData& image) {

@@ -73,8 +73,8 @@ public:
     // The software renderer's own target, ARGB8888 or RGB888, into which pictures may be blended
     // straight; null while drawing into a texture.
     SDL_Surface* targetPixels = nullptr;
-    // While a frame is recorded, its calls are kept here instead of issued (see draw-list.hpp); never
-    // while targetPixels is written to.
+    // While a frame is recorded, its calls are kept here instead of issued (see draw-list.hpp), the
+    // blends into targetPixels among them.
     DrawList* recording = nullptr;
 
     // Every drawing call on the target goes through here.

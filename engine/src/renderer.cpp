@@ -95,13 +95,11 @@ void Renderer::present() {
     SDL_Renderer* window = m_impl->window.renderer();
     FramePainter& painter = m_impl->painter(window, m_impl->window.rendererId());
     if (m_impl->window.takeContentLost()) painter.forgetLastFrame();
-    // SDL's software renderer draws faster through the engine's own loops, which write its pixels
-    // straight and so cannot be recorded: its frames are drawn whole.
-    if (painter.isSoftware())
-        m_impl->draw(window, m_impl->window.rendererId(), 1);
-    else if (!painter.drawChanges(m_impl->display, 1))
-        return;
-    SDL_RenderPresent(window);
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(window, &width, &height);
+    SDL_Surface* pixels = painter.isSoftware() ? m_impl->softwareTarget(window, width, height) : nullptr;
+    if (!painter.drawChanges(m_impl->display, 1, pixels)) return;
+    m_impl->window.show(painter.lastDrawnAreas());
 }
 
 void Renderer::renderOffscreen() {

@@ -66,10 +66,6 @@ Held hold(PictureState& state, std::uint64_t rendererId, const ImageData& image,
     return held;
 }
 
-int across(int at, int to, int from) {
-    return static_cast<int>((static_cast<long long>(at) * to) / from);
-}
-
 } // namespace
 
 std::size_t ScaledCopies::KeyHash::operator()(const Key& k) const {
@@ -165,7 +161,8 @@ void SoftwarePictures::drawUpright(RenderContext& context, ImageData& image, con
                                    BlendMode blend, bool straight) {
     const bool whole = !copy.part && copy.bands;
     if (straight && whole && copy.pixels)
-        return blendBands(context, copy.pixels, *copy.bands, color, blend, box);
+        return context.draw(
+            blendCommand(copy.texture, copy.pixels, *copy.bands, box, color, sdlBlend(blend)));
     if (blend == BlendMode::add && whole) return drawBands(context, copy, box, color);
     const bool opaque = blend == BlendMode::normal && color.r == 255 && color.g == 255 && color.b == 255 &&
                         color.a == 255 && image.isOpaque(source);
@@ -183,7 +180,9 @@ void SoftwarePictures::drawTurned(RenderContext& context, const Copy& copy, cons
     const int width = static_cast<int>(box.w), height = static_cast<int>(box.h);
     const bool turnOwn =
         straight && copy.pixels && !part && copy.pixels->w == width && copy.pixels->h == height;
-    if (turnOwn && !angleHeld) return blendTurned(context, copy.pixels, color, blend, box, degrees);
+    if (turnOwn && !angleHeld)
+        return context.draw(
+            blendTurnedCommand(copy.texture, copy.pixels, box, degrees, color, sdlBlend(blend)));
 
     if (angleHeld && !state.turned) keepTurned(context, copy, degrees, width, height, turnOwn, state);
     if (state.turned) {
@@ -245,66 +244,6 @@ void SoftwarePictures::drawBands(RenderContext& context, const Copy& copy, const
         const SDL_FRect to{static_cast<float>(x + left), static_cast<float>(y + top),
                            static_cast<float>(right - left), static_cast<float>(bottom - top)};
         context.draw(copyCommand(copy.texture, &from, to, 0, color, SDL_BLENDMODE_ADD));
-    }
-}
-
-// SDL's own blit, pixel for pixel (the tint and the alpha applied as it does, each rounded down), four
-// pixels at a time: a picture sampled nearest onto the box, band by band.
-void SoftwarePictures::blendBands(RenderContext& context, SDL_Surface* source, const Bands& bands,
-                                  const SDL_Color& color, BlendMode blend, const SDL_FRect& box) {
-    SDL_RenderFlush(context.sdl); // what was drawn before lies beneath
-    SDL_Surface* target = context.targetPixels;
-    const int x = static_cast<int>(box.x), y = static_cast<int>(box.y);
-    const int width = static_cast<int>(box.w), height = static_cast<int>(box.h);
-    if (width <= 0 || height <= 0) return;
-    const int targetW = target->w, targetH = target->h;
-    // Source column and row of a destination one, sampled at the pixel centre in 16.16 fixed point.
-    const Uint64 stepX = (static_cast<Uint64>(source->w) << 16) / width;
-    const Uint64 stepY = (static_cast<Uint64>(source->h) << 16) / height;
-    for (const Band& band : bands) {
-        // The band's rows and columns on the box, clipped to the target.
-        const int top = std::max(across(band.top, height, source->h), -y);
-        const int bottom = std::min(across(band.bottom, height, source->h), targetH - y);
-        const int left = std::max(across(band.left, width, source->w), -x);
-        const int right = std::min({width, across(band.right, width, source->w) + 1, targetW - x});
-        if (left >= right) continue;
-        if (m_sampled.size() < static_cast<std::size_t>(right - left)) m_sampled.resize(right - left);
-        for (int row = top; row < bottom; ++row) {
-            const int sourceRow = std::min(source->h - 1, static_cast<int>((stepY / 2 + row * stepY) >> 16));
-            const auto* from = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(source->pixels) +
-                                                               sourceRow * source->pitch);
-            const Uint32* line = from + left; // at the picture's own size
-            if (stepX != 1 << 16) {
-                Uint64 at = stepX / 2 + left * stepX;
-                for (int column = left; column < right; ++column, at += stepX)
-                    m_sampled[column - left] = from[at >> 16];
-                line = m_sampled.data();
-            }
-            auto* to =
-                reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + (y + row) * target->pitch) +
-                x + left;
-            blendTinted(line, to, right - left, color, blend);
-        }
-    }
-}
-
-// Placed as SDL places a turned picture: by the box's whole-pixel corner.
-void SoftwarePictures::blendTurned(RenderContext& context, SDL_Surface* source, const SDL_Color& color,
-                                   BlendMode blend, const SDL_FRect& box, double degrees) {
-    if (source->w < 2 || source->h < 2) return;
-    SDL_RenderFlush(context.sdl); // what was drawn before lies beneath
-    SDL_Surface* target = context.targetPixels;
-    const TurnedPicture turned(source, degrees, static_cast<int>(box.x) + source->w / 2.0,
-                               static_cast<int>(box.y) + source->h / 2.0);
-    const auto [top, bottom] = turned.rows(target->h);
-    const auto [boxLeft, boxRight] = turned.columns(target->w);
-    if (boxLeft >= boxRight) return;
-    if (m_sampled.size() < static_cast<std::size_t>(boxRight - boxLeft)) m_sampled.resize(boxRight - boxLeft);
-    for (int y = top; y < bottom; ++y) {
-        const auto [left, right] = turned.sample(y, boxLeft, boxRight, m_sampled.data());
-        auto* line =
-            reinterpret_cast<Uint32*>(static_cast<Uint8*>(target->pixels) + y * target->pitch) + left;
-        blendTinted(m_sampled.data() + (left - boxLeft), line, right - left, color, blend);
     }
 }
 

@@ -83,13 +83,6 @@ private:
 
     // An additive texture drawn band by band onto the box.
     void drawBands(RenderContext& context, const Copy& copy, const SDL_FRect& box, const SDL_Color& color);
-    // `source` (ARGB8888) tinted by `color` and blended into the target's pixels, band by band.
-    void blendBands(RenderContext& context, SDL_Surface* source, const Bands& bands, const SDL_Color& color,
-                    BlendMode blend, const SDL_FRect& box);
-    // `source`, of the box's size, turned by `degrees` clockwise about the box's centre and blended into
-    // the target's pixels.
-    void blendTurned(RenderContext& context, SDL_Surface* source, const SDL_Color& color, BlendMode blend,
-                     const SDL_FRect& box, double degrees);
     // A texture of width x height pixels, clear but for `source` turned by `degrees` about the centre of
     // its box, whose top left lies at (boxX, boxY); straight alpha.
     OwnedTexture turnedCopy(RenderContext& context, SDL_Surface* source, double degrees, int width,
@@ -99,7 +92,6 @@ private:
                          int height, PictureState& state);
 
     ScaledCopies m_copies;
-    std::vector<Uint32> m_sampled; // one row of a picture as it lands on the target; grows only
 };
 
 } // namespace engine

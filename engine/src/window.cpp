@@ -16,7 +16,8 @@ namespace engine {
 namespace {
 
 // Whether a window renderer's back buffer still holds the frame last shown when
-// the next one begins. SDL promises nothing of the kind. Mesa's software
+// the next one begins. SDL promises nothing of the kind but for its software
+// renderer, which draws into the window's own surface. Mesa's software
 // rasterisers on X11 copy the back buffer to the window and leave it as it was;
 // they are also where every pixel drawn costs the processor. Elsewhere (a
 // graphics card, which may swap buffers) frames are drawn whole.
@@ -25,6 +26,8 @@ bool keepsBackBuffer(SDL_Renderer *renderer) {
   if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name)
     return false;
   const std::string_view name = info.name;
+  if (name == "software")
+    return true;
   const char *video = SDL_GetCurrentVideoDriver();
   if ((name != "opengl" && name != "opengles2") || !video ||
       std::string_view(video) != "x11")
@@ -90,9 +93,24 @@ void Window::open(const std::string &title, int width, int height) {
     return;
   m_rendererId = registerRenderer();
   m_keepsBackBuffer = engine::keepsBackBuffer(m_renderer);
+  SDL_RendererInfo info{};
+  m_software = SDL_GetRendererInfo(m_renderer, &info) == 0 && info.name &&
+               std::string_view(info.name) == "software";
   int w = 0, h = 0;
   SDL_GetRendererOutputSize(m_renderer, &w, &h);
   m_display.setPixelSize(w, h);
+}
+
+void Window::show(const std::vector<SDL_Rect> &areas) {
+  if (!m_renderer)
+    return;
+  if (!m_software || areas.empty()) {
+    SDL_RenderPresent(m_renderer);
+    return;
+  }
+  SDL_RenderFlush(m_renderer);
+  SDL_UpdateWindowSurfaceRects(m_window, areas.data(),
+                               static_cast<int>(areas.size()));
 }
 
 Window::~Window() {

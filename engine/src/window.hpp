@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace engine {
 
@@ -29,6 +30,9 @@ public:
     std::uint64_t rendererId() const { return m_rendererId; }
     // Whether the renderer's back buffer still holds the last frame once it has been shown.
     bool keepsBackBuffer() const { return m_keepsBackBuffer; }
+    // Shows what was drawn: on SDL's software renderer only these areas of the window's surface (all
+    // of it when none are given), elsewhere the whole back buffer.
+    void show(const std::vector<SDL_Rect>& areas);
     // The window's own pixels, which SDL's software renderer draws into; null without a window.
     SDL_Surface* surface() const { return m_window ? SDL_GetWindowSurface(m_window) : nullptr; }
 
@@ -46,6 +50,7 @@ private:
     std::uint64_t m_rendererId = 0;
     bool m_ownsVideo = false;
     bool m_keepsBackBuffer = false;
+    bool m_software = false;
     bool m_contentLost = false;
 };
 

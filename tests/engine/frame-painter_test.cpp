@@ -13,13 +13,14 @@
 
 namespace {
 
-// A software renderer on its own surface, known to the engine as a live renderer.
+// A software renderer on its own surface, known to the engine as a live renderer. With `ownPixels`
+// the painter blends pictures straight into the surface, as it does into a window's.
 class Target {
 public:
-    Target(int width, int height, bool keepsPixels)
+    Target(int width, int height, bool keepsPixels, bool ownPixels = false)
         : m_surface(SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888)),
           m_sdl(SDL_CreateSoftwareRenderer(m_surface)), m_id(engine::registerRenderer()),
-          painter(m_sdl, m_id, keepsPixels) {}
+          m_ownPixels(ownPixels), painter(m_sdl, m_id, keepsPixels) {}
     ~Target() {
         engine::forgetRenderer(m_id);
         SDL_DestroyRenderer(m_sdl);
@@ -45,13 +46,28 @@ public:
         }
         return "";
     }
-    // Makes every pixel a colour no frame draws, as a target that kept nothing would hold.
-    void spoil() { SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 255, 0, 255)); }
+    // Makes every pixel a colour no frame draws, as a target that kept nothing would hold. The renderer
+    // leaves its last clip rectangle on the surface.
+    void spoil() {
+        SDL_SetClipRect(m_surface, nullptr);
+        SDL_FillRect(m_surface, nullptr, SDL_MapRGB(m_surface->format, 255, 0, 255));
+    }
+
+    bool drawChanges() {
+        const bool drew = painter.drawChanges(engine::display(), 1, m_ownPixels ? m_surface : nullptr);
+        SDL_RenderFlush(m_sdl);
+        return drew;
+    }
+    void drawWhole() {
+        painter.drawWhole(engine::display(), 1, m_ownPixels ? m_surface : nullptr);
+        SDL_RenderFlush(m_sdl);
+    }
 
 private:
     SDL_Surface* m_surface;
     SDL_Renderer* m_sdl;
     std::uint64_t m_id;
+    bool m_ownPixels;
 
 public:
     engine::FramePainter painter;
@@ -84,10 +100,18 @@ protected:
     std::shared_ptr<engine::Image> turned, glow;
 };
 
-TEST_F(FramePainterTest, FramesDrawnWhereTheyChangedEndAsWholeFramesDo) {
+// Either way of drawing pictures on the software renderer: through SDL only, or blended straight into
+// the target's own pixels.
+class FramePainterPixelsTest : public FramePainterTest, public testing::WithParamInterface<bool> {};
+
+TEST_P(FramePainterPixelsTest, FramesDrawnWhereTheyChangedEndAsWholeFramesDo) {
+    // A mirrored picture is drawn as a free shape, which SDL samples from where a clip cuts it.
+    auto mirrored = engine::Image::create(engine::stage(), "test/checker.png", 60, 60);
+    mirrored->setPosition(60, 250);
+    mirrored->setScale(-1, 1);
     // Two renderers drawing the same objects make each other turn their turned pictures anew; the
     // pixels must come out alike all the same.
-    Target changes(width(), height(), true), whole(width(), height(), false);
+    Target changes(width(), height(), true, GetParam()), whole(width(), height(), false, GetParam());
     struct Change {
         std::string name;
         std::function<void()> make;
@@ -116,16 +140,72 @@ TEST_F(FramePainterTest, FramesDrawnWhereTheyChangedEndAsWholeFramesDo) {
              shapes->inner->setFillColor({1, 0, 0, 1});
              turned->setPosition(60, 40);
          }},
+        {"a change over a corner of the mirrored picture",
+         [&] {
+             auto spot = engine::Rect::create(engine::stage(), 85, 225, 12, 12);
+             spot->setFillColor({1, 1, 1, 1});
+         }},
+        {"light turned and tinted",
+         [&] {
+             glow->setRotation(15);
+             glow->setFillColor({1, 0.5f, 0.5f, 1});
+         }},
     };
-    changes.painter.drawChanges(engine::display(), 1);
+    changes.drawChanges();
     for (const Change& change : changes_) {
         SCOPED_TRACE(change.name);
         change.make();
         step();
-        EXPECT_TRUE(changes.painter.drawChanges(engine::display(), 1));
-        whole.painter.drawWhole(engine::display(), 1);
+        EXPECT_TRUE(changes.drawChanges());
+        whole.drawWhole();
         EXPECT_EQ(changes.firstDifference(whole), "");
     }
+}
+
+INSTANTIATE_TEST_SUITE_P(PicturesThrough, FramePainterPixelsTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("OwnPixels") : std::string("Sdl");
+                         });
+
+// Changes far apart are drawn as areas of their own, and a call crossing both (the floor) is drawn in
+// each: nothing between them is touched, and the frame ends as a whole one does.
+TEST_P(FramePainterPixelsTest, ChangesFarApartAreDrawnAsAreasOfTheirOwn) {
+    Target target(width(), height(), true, GetParam()), whole(width(), height(), false, GetParam());
+    target.drawChanges();
+    step();
+    target.drawChanges();
+    turned->setRotation(40);                // about pixels (760, 180)
+    shapes->picture->setPosition(124, 100); // about pixels (248, 200)
+    step();
+    EXPECT_TRUE(target.drawChanges());
+    whole.drawWhole();
+    EXPECT_EQ(target.firstDifference(whole), "");
+    const std::vector<SDL_Rect> areas = target.painter.lastDrawnAreas();
+    ASSERT_EQ(areas.size(), 2u);
+    long long drawn = 0;
+    for (const SDL_Rect& area : areas)
+        drawn += static_cast<long long>(area.w) * area.h;
+    EXPECT_LT(drawn, static_cast<long long>(width()) * height() / 8);
+
+    // Back again over a spoiled target: only the two areas are drawn, and the gap between stays spoiled.
+    turned->setRotation(30);
+    shapes->picture->setPosition(120, 100);
+    step();
+    target.spoil();
+    EXPECT_TRUE(target.drawChanges());
+    const std::vector<SDL_Rect> back = target.painter.lastDrawnAreas();
+    ASSERT_EQ(back.size(), 2u);
+    const SDL_Rect& left = back[0].x < back[1].x ? back[0] : back[1];
+    const SDL_Rect& right = back[0].x < back[1].x ? back[1] : back[0];
+    ASSERT_GT(right.x, left.x + left.w);
+    Target spoiled(width(), height(), true);
+    spoiled.spoil();
+    EXPECT_EQ(
+        target.firstDifference(spoiled, SDL_Rect{left.x + left.w, 0, right.x - left.x - left.w, height()}),
+        "")
+        << "drawn between the two areas";
+    EXPECT_NE(target.firstDifference(spoiled, left), "");
+    EXPECT_NE(target.firstDifference(spoiled, right), "");
 }
 
 // Only the pixels of what changed are drawn again: the rest of the target keeps what it held.
@@ -139,7 +219,9 @@ TEST_F(FramePainterTest, OnlyTheAreaOfWhatChangedIsDrawn) {
     step();
     target.spoil();
     EXPECT_TRUE(target.painter.drawChanges(engine::display(), 1));
-    const SDL_Rect& area = target.painter.lastDrawnArea();
+    // The picture's place before and after overlap: one area holds both.
+    ASSERT_EQ(target.painter.lastDrawnAreas().size(), 1u);
+    const SDL_Rect area = target.painter.lastDrawnAreas().front();
     EXPECT_LE(area.x, 176);
     EXPECT_GE(area.x + area.w, 324);
     EXPECT_LE(area.w, 148 + 4);
