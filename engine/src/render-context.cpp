@@ -130,7 +130,7 @@ void RenderContext::solidQuad(const Point corners[4], const Color& color, float 
 }
 
 OwnedTexture RenderContext::compose(const SDL_Rect& area, const std::function<void(RenderContext&)>& draw,
-                                    bool& opaque) {
+                                    bool& opaque, const std::vector<SDL_Rect>& opaqueAreas) {
     opaque = false;
     if (area.w <= 0 || area.h <= 0) return {};
     SDL_Texture* target =
@@ -163,6 +163,16 @@ OwnedTexture RenderContext::compose(const SDL_Rect& area, const std::function<vo
     if (!read) {
         if (pixels) SDL_FreeSurface(pixels);
         return {};
+    }
+    for (const SDL_Rect& known : opaqueAreas) {
+        SDL_Rect inside{};
+        if (!SDL_IntersectRect(&known, &area, &inside)) continue;
+        for (int y = inside.y; y < inside.y + inside.h; ++y) {
+            auto* row =
+                reinterpret_cast<Uint32*>(static_cast<Uint8*>(pixels->pixels) + (y - area.y) * pixels->pitch);
+            for (int x = inside.x - area.x; x < inside.x - area.x + inside.w; ++x)
+                row[x] |= 0xff000000u;
+        }
     }
     opaque = true;
     for (int y = 0; y < area.h; ++y) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <vector>
 
 namespace engine {
 
@@ -96,7 +97,11 @@ public:
     // Draws `draw` into a new texture of the pixel rectangle `area` of the target, with the context's
     // transform moved so that `area` starts at the texture's origin. The texture holds straight alpha,
     // transparent where nothing was drawn; `opaque` tells whether every pixel came out opaque.
-    OwnedTexture compose(const SDL_Rect& area, const std::function<void(RenderContext&)>& draw, bool& opaque);
+    // `opaqueAreas` (target pixels) are known to come out opaque: something opaque is drawn there first,
+    // and blending over an opaque pixel leaves it opaque. Their pixels are kept as drawn, of alpha 255,
+    // not as the target's blend rounding leaves their alpha (SDL's software blend takes 255 to 254).
+    OwnedTexture compose(const SDL_Rect& area, const std::function<void(RenderContext&)>& draw, bool& opaque,
+                         const std::vector<SDL_Rect>& opaqueAreas = {});
 };
 
 } // namespace engine

@@ -2,13 +2,17 @@
 // on the frame after any change beneath it.
 #include "engine/display.hpp"
 #include "engine/renderer.hpp"
+#include "render-context.hpp"
 #include "support/headless.hpp"
 #include "support/sample-shapes.hpp"
 #include "support/screenshot.hpp"
+#include "texture.hpp"
 
+#include <algorithm>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -136,3 +140,144 @@ TEST_F(GroupCacheTest, KeptTurnedPictureLandsOnTheSamePixelsAsATurnNewlyMade) {
 }
 
 } // namespace
+
+namespace {
+
+// One frame of the stage recorded on a software renderer of its own, as a window's frame is drawn
+// where only its changes are redrawn: the calls, not the pixels.
+class RecordedFrames {
+public:
+    RecordedFrames()
+        : m_surface(SDL_CreateRGBSurfaceWithFormat(0, engine::display().pixelWidth(),
+                                                   engine::display().pixelHeight(), 32,
+                                                   SDL_PIXELFORMAT_ARGB8888)),
+          m_sdl(SDL_CreateSoftwareRenderer(m_surface)), m_id(engine::registerRenderer()) {}
+    ~RecordedFrames() {
+        engine::forgetRenderer(m_id);
+        SDL_DestroyRenderer(m_sdl);
+        SDL_FreeSurface(m_surface);
+    }
+    RecordedFrames(const RecordedFrames&) = delete;
+    RecordedFrames& operator=(const RecordedFrames&) = delete;
+
+    const engine::DrawList& next() {
+        const engine::Display& display = engine::display();
+        engine::RenderContext context;
+        context.sdl = m_sdl;
+        context.rendererId = m_id;
+        context.scale = display.scale();
+        context.transform = {context.scale, 0, 0, context.scale, display.offsetX(), display.offsetY()};
+        context.contentToPixels = context.transform;
+        context.frame = ++m_frames;
+        context.outputWidth = m_surface->w, context.outputHeight = m_surface->h;
+        m_calls.clear();
+        context.recording = &m_calls;
+        display.stageGroup()->draw(context);
+        return m_calls;
+    }
+    // The alpha of every pixel of a clear target after the call alone; -1 where none was drawn.
+    std::vector<int> alphaAfter(const engine::DrawCommand& call) {
+        SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 0);
+        SDL_RenderClear(m_sdl);
+        engine::issue(m_sdl, call);
+        SDL_RenderFlush(m_sdl);
+        std::vector<int> alphas;
+        for (int y = 0; y < m_surface->h; ++y) {
+            const auto* row = reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(m_surface->pixels) +
+                                                              y * m_surface->pitch);
+            for (int x = 0; x < m_surface->w; ++x)
+                alphas.push_back(static_cast<int>(row[x] >> 24));
+        }
+        return alphas;
+    }
+
+private:
+    SDL_Surface* m_surface;
+    SDL_Renderer* m_sdl;
+    std::uint64_t m_id;
+    std::uint64_t m_frames = 0;
+    engine::DrawList m_calls;
+};
+
+bool coversWindow(const engine::DrawCommand& call) {
+    return call.kind == engine::DrawCommand::Kind::copy && call.bounds.x <= 0 && call.bounds.y <= 0 &&
+           call.bounds.x + call.bounds.w >= engine::display().pixelWidth() &&
+           call.bounds.y + call.bounds.h >= engine::display().pixelHeight();
+}
+
+} // namespace
+
+// Blended over an opaque floor of its own, the composed picture is opaque to the last pixel (SDL's
+// blend would leave 254 where the veil and the faded picture lie) and is copied without blending.
+TEST_F(GroupCacheTest, GroupOverItsOwnOpaqueFloorIsComposedOpaqueAndCopiedUnblended) {
+    auto floor = engine::Rect::create(nullptr, 240, 160, 480, 320);
+    floor->setFillColor({0.3f, 0.5f, 0.2f, 1});
+    layer->insert(0, floor);
+    RecordedFrames frames;
+    for (int i = 0; i < 3; ++i)
+        frames.next();
+    const engine::DrawList& calls = frames.next();
+    ASSERT_FALSE(calls.empty());
+    const auto picture = std::find_if(calls.begin(), calls.end(), coversWindow);
+    ASSERT_NE(picture, calls.end());
+    EXPECT_EQ(picture->blend, SDL_BLENDMODE_NONE);
+    const std::vector<int> alphas = frames.alphaAfter(*picture);
+    EXPECT_EQ(std::count(alphas.begin(), alphas.end(), 255), static_cast<std::ptrdiff_t>(alphas.size()));
+    settle();
+    expectSameAsUncached("opaque floor");
+}
+
+// A group that holds still while something in it moves is composed up to what moves; what moves is
+// drawn over that, and what lies above it in the group is drawn over it, as without the cache.
+TEST_F(GroupCacheTest, StillBeginningOfAGroupThatChangesInsideIsComposedAndTheRestKeepsItsOrder) {
+    auto floor = engine::Rect::create(nullptr, 240, 160, 480, 320);
+    floor->setFillColor({0.3f, 0.5f, 0.2f, 1});
+    layer->insert(0, floor);
+    auto device = engine::Group::create(layer.get());
+    auto still = engine::Rect::create(device.get(), 150, 150, 120, 80);
+    still->setFillColor({0.8f, 0.8f, 0.1f, 0.6f});
+    auto light = engine::Rect::create(device.get(), 150, 150, 100, 8);
+    light->setFillColor({1, 0, 0, 0.8f});
+    auto above = engine::Rect::create(layer.get(), 190, 150, 60, 60); // over the light's path
+    above->setFillColor({0.1f, 0.1f, 0.9f, 1});
+    RecordedFrames frames;
+    const engine::DrawList* calls = nullptr;
+    for (int i = 0; i < 8; ++i) {
+        light->setY(130.0f + static_cast<float>(i) * 5);
+        calls = &frames.next();
+    }
+    // Beneath the group the stage's floor; of the group, its floor, the sample shapes and the still
+    // rectangle come as one picture, then the light, then the square above it.
+    ASSERT_EQ(calls->size(), 4u);
+    EXPECT_TRUE(coversWindow((*calls)[1]));
+    EXPECT_EQ((*calls)[1].blend, SDL_BLENDMODE_NONE);
+    EXPECT_EQ((*calls)[2].color.r, 255);
+    EXPECT_EQ((*calls)[3].color.b, 230);
+    light->setY(150);
+    settle();
+    light->setY(155);
+    expectSameAsUncached("moving inside");
+}
+
+// What changed once after it was composed is drawn as usual from then on: a light that rests between
+// sweeps does not make the group compose anew at every rest.
+TEST_F(GroupCacheTest, ObjectThatChangedAfterItWasComposedIsNotComposedAgain) {
+    auto light = engine::Rect::create(layer.get(), 150, 150, 100, 8);
+    light->setFillColor({1, 0, 0, 0.8f});
+    RecordedFrames frames;
+    auto lightDrawnAlone = [&](const engine::DrawList& calls) {
+        return std::any_of(calls.begin(), calls.end(), [](const engine::DrawCommand& call) {
+            return call.color.r == 255 && call.color.g == 0;
+        });
+    };
+    for (int i = 0; i < 4; ++i)
+        frames.next();
+    EXPECT_FALSE(lightDrawnAlone(frames.next())) << "a light at rest from the start is composed";
+    light->setY(160);
+    for (int i = 0; i < 60; ++i)
+        frames.next(); // at rest again, past the wait before composing anew
+    EXPECT_TRUE(lightDrawnAlone(frames.next()));
+    settle();
+    expectSameAsUncached("moved once");
+}

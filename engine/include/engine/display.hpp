@@ -19,6 +19,7 @@ struct TapEvent;
 struct ImageData;
 struct PictureState;
 struct GroupCache;
+struct ComposedLevel;
 
 struct Bounds {
     float xMin = 0, yMin = 0, xMax = 0, yMax = 0;
@@ -249,11 +250,16 @@ public:
     // Bounds of the visible children in content coordinates, if any.
     std::optional<Bounds> childrenBounds() const;
 
-    // A cached group composes its bottom children that have not changed for two frames into one
-    // picture of the window, and draws that picture while none of them changes (a property of any
+    // A cached group composes what it draws first and has not changed for two frames into one picture
+    // of the pixels that covers, and draws that picture while none of it changes (a property of any
     // object beneath them, an insert, a removal, a text, a visibility), while the group's own transform
-    // and alpha and the window's size hold. For layers whose content holds still: backgrounds. Children
-    // drawn additively, and those above them, are drawn as usual.
+    // and alpha and the window's size hold. Its bottom children that hold still are composed whole;
+    // when the next child is a group that holds still itself (not cached) while something in it
+    // changes, its own bottom children that hold still are composed too, and so on down. What follows
+    // is drawn as usual, in its order. For layers whose content holds still: backgrounds, and the
+    // still beginning of a screen. Children drawn additively, and those above them, are drawn as usual.
+    // Where the composed objects draw an opaque picture or colour first, the picture is opaque and is
+    // copied without blending.
     void setCached(bool cached);
     bool isCached() const { return m_cached; }
 
@@ -263,9 +269,19 @@ protected:
 
 private:
     friend class DisplayObject;
-    // Draws the composed picture of the bottom children, composing it first when needed; returns how
-    // many children it stands for (0: none, draw them all).
+    // Draws the composed picture, composing it first when needed, and what follows it in the groups
+    // composed in part; returns how many children it stands for (0: none, draw them all).
     std::size_t drawCachedChildren(RenderContext& context) const;
+    // How far a composition made now would reach: children unchanged since `quietSince` count.
+    std::vector<ComposedLevel> composable(std::uint64_t quietSince) const;
+    // The composed objects of `levels` from `depth` on, this group being that level's.
+    void drawComposed(RenderContext& context, const std::vector<ComposedLevel>& levels,
+                      std::size_t depth) const;
+    // What follows the composed objects, from `depth` on.
+    void drawAfterCut(RenderContext& context, const std::vector<ComposedLevel>& levels,
+                      std::size_t depth) const;
+    void drawLevel(RenderContext& context, const std::vector<ComposedLevel>& levels, std::size_t depth,
+                   bool composedPart) const;
     std::vector<std::shared_ptr<DisplayObject>> m_children;
     bool m_cached = false;
     mutable std::shared_ptr<GroupCache> m_cache;

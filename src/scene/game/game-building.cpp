@@ -88,6 +88,9 @@ void GameScene::create(engine::SceneEvent&) {
     m_spawnPosition = {.spawnPositionX = area.left - 70, .spawnPositionY = area.centerY()};
 
     m_layers = std::make_unique<engine::LayerGroups>(view(), layerSpecs());
+    // The background and the scanner's device and window hold still beneath everything that moves:
+    // drawn from one composed picture.
+    view()->setCached(true);
 
     engine::physics().start();
     engine::physics().pause();

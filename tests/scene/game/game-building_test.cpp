@@ -4,6 +4,7 @@
 #include "engine/console.hpp"
 #include "engine/physics.hpp"
 #include "engine/record-store.hpp"
+#include "engine/renderer.hpp"
 #include "libs/level-select-config.hpp"
 #include "scene/game/lib/bonus-manager.hpp"
 #include "scene/game/lib/bounds-collision-detector.hpp"
@@ -16,10 +17,13 @@
 #include "scene/game/lib/score.hpp"
 #include "scene/game/lib/supermarket-basket.hpp"
 #include "support/play-screen.hpp"
+#include "support/screenshot.hpp"
 
 #include <cctype>
 #include <cmath>
+#include <filesystem>
 #include <set>
+#include <string>
 
 using testing_support::centreOf;
 using testing_support::PlayMode;
@@ -136,6 +140,33 @@ TEST_F(GameBuildingTest, ANewScreenIsAtRest) {
     const float before = game.doubleScoreIcon()->width();
     advance(100);
     EXPECT_NE(game.doubleScoreIcon()->width(), before);
+}
+
+// The screen draws what holds still in it (the background, the scanner's device and window) from one
+// composed picture, while the belt runs and the scanner's light sweeps: the frame must be what the
+// screen draws without it.
+TEST_F(GameBuildingTest, StillLayersComposedShowWhatTheScreenDrawsWithoutComposing) {
+    auto& game = openGame(PlayMode::arcade);
+    finishCountdown();
+    ASSERT_TRUE(game.view()->isCached());
+    auto shot = [](const std::string& name) {
+        const auto file = testing_support::outputDir() / ("play-screen-" + name + ".png");
+        std::filesystem::remove(file);
+        engine::renderer().screenshot(file);
+        return file;
+    };
+    // Long enough for pieces to ride the belt and the light to sweep and rest.
+    for (int frame = 0; frame < 240; ++frame) {
+        advance(17);
+        engine::renderer().renderOffscreen();
+    }
+    const testing_support::Screenshot composed(shot("composed"));
+    game.view()->setCached(false);
+    const testing_support::Screenshot drawn(shot("drawn"));
+    game.view()->setCached(true);
+    ASSERT_TRUE(composed.loaded() && drawn.loaded());
+    // Soft edges of the pictures may round a step apart; anything stale or out of order is far off.
+    EXPECT_LE(composed.largestDifference(drawn), 2);
 }
 
 TEST_F(GameBuildingTest, LevelModeShowsTheClockAndTheLevelAndRaisesTheBelt) {
