@@ -180,7 +180,7 @@ public:
         SDL_SetRenderDrawBlendMode(m_sdl, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(m_sdl, 0, 0, 0, 0);
         SDL_RenderClear(m_sdl);
-        engine::issue(m_sdl, call);
+        engine::issue({.sdl = m_sdl, .pixels = m_surface}, call);
         SDL_RenderFlush(m_sdl);
         std::vector<int> alphas;
         for (int y = 0; y < m_surface->h; ++y) {
