@@ -44,6 +44,9 @@ struct GroupCache {
     // are not composed.
     std::uint64_t changesAtDraw[2] = {0, 0};
     int draws = 0;
+    // How the group was placed and faded at its latest draw.
+    Affine lastTransform;
+    float lastAlpha = 1;
 };
 
 std::size_t Group::drawCachedChildren(RenderContext& context) const {
@@ -56,13 +59,20 @@ std::size_t Group::drawCachedChildren(RenderContext& context) const {
     cache.changesAtDraw[0] = cache.changesAtDraw[1];
     cache.changesAtDraw[1] = now;
     ++cache.draws;
+    // A group that moved or faded as a whole since its latest draw is likely to again at the next, as
+    // in a transition: it is drawn as usual, and composed once it holds still.
+    const bool held = cache.draws > 1 && sameTransform(cache.lastTransform, context.transform) &&
+                      cache.lastAlpha == context.alpha;
+    cache.lastTransform = context.transform;
+    cache.lastAlpha = context.alpha;
 
     auto quiet = [&](std::size_t index) {
         const DisplayObject& child = *m_children[index];
         return child.lastChange() <= quietSince && !drawsAdditively(child);
     };
     auto drawPicture = [&] {
-        const SDL_FRect whole{0, 0, static_cast<float>(context.outputWidth), static_cast<float>(context.outputHeight)};
+        const SDL_FRect whole{0, 0, static_cast<float>(context.outputWidth),
+                              static_cast<float>(context.outputHeight)};
         context.draw(copyCommand(cache.picture.get(), nullptr, whole, 0, {255, 255, 255, 255},
                                  cache.opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND));
         return cache.members.size();
@@ -79,26 +89,34 @@ std::size_t Group::drawCachedChildren(RenderContext& context) const {
     const bool waiting = cache.composedOnce && context.frame < cache.composedFrame + composeBackoffFrames;
     if (valid && (waiting || composed == m_children.size() || !quiet(composed))) return drawPicture();
     if (!valid) cache.members.clear();
+    if (!held && !valid) {
+        cache.picture.reset();
+        return 0;
+    }
     if (waiting) {
         if (!valid) cache.picture.reset();
         return valid ? drawPicture() : 0;
     }
 
     std::size_t count = 0;
-    while (count < m_children.size() && quiet(count)) ++count;
+    while (count < m_children.size() && quiet(count))
+        ++count;
     cache.picture.reset();
     cache.members.clear();
     if (count == 0) return 0;
     cache.composedFrame = context.frame;
     cache.composedOnce = true;
 
-    cache.picture = context.compose({0, 0, context.outputWidth, context.outputHeight},
-                                    [&](RenderContext& inside) {
-                                        for (std::size_t i = 0; i < count; ++i) m_children[i]->draw(inside);
-                                    },
-                                    cache.opaque);
+    cache.picture = context.compose(
+        {0, 0, context.outputWidth, context.outputHeight},
+        [&](RenderContext& inside) {
+            for (std::size_t i = 0; i < count; ++i)
+                m_children[i]->draw(inside);
+        },
+        cache.opaque);
     if (!cache.picture) return 0;
-    for (std::size_t i = 0; i < count; ++i) cache.members.push_back(m_children[i].get());
+    for (std::size_t i = 0; i < count; ++i)
+        cache.members.push_back(m_children[i].get());
     cache.composedAt = now;
     cache.transform = context.transform;
     cache.alpha = context.alpha;
