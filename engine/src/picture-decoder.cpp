@@ -1,5 +1,6 @@
 #include "picture-decoder.hpp"
 
+#include <SDL.h>
 #include <utility>
 
 namespace engine {
@@ -28,6 +29,10 @@ std::shared_ptr<PictureDecoder::Pending> PictureDecoder::request(const std::file
 }
 
 void PictureDecoder::work() {
+    // SDL keeps a failed decode's error text per thread; this thread's is freed as it ends.
+    struct ThreadEnd {
+        ~ThreadEnd() { SDL_TLSCleanup(); }
+    } end;
     std::unique_lock lock(m_shared->mutex);
     for (;;) {
         m_shared->changed.wait(lock, [this] { return m_shared->stopping || !m_shared->queue.empty(); });
