@@ -98,6 +98,9 @@ struct GroupCache {
         if (unsteady.size() == unsteadyKept) unsteady.erase(unsteady.begin());
         unsteady.push_back(&child);
     }
+    // How the group was placed and faded at its latest draw.
+    Affine lastTransform;
+    float lastAlpha = 1;
 };
 
 std::vector<ComposedLevel> Group::composable(std::uint64_t quietSince) const {
@@ -168,6 +171,12 @@ std::size_t Group::drawCachedChildren(RenderContext& context) const {
     cache.changesAtDraw[0] = cache.changesAtDraw[1];
     cache.changesAtDraw[1] = now;
     ++cache.draws;
+    // A group that moved or faded as a whole since its latest draw is likely to again at the next, as
+    // in a transition: it is drawn as usual, and composed once it holds still.
+    const bool held = cache.draws > 1 && sameTransform(cache.lastTransform, context.transform) &&
+                      cache.lastAlpha == context.alpha;
+    cache.lastTransform = context.transform;
+    cache.lastAlpha = context.alpha;
 
     // Draws the picture and what follows it inside the groups composed in part; returns how many of
     // this group's children that stands for.
@@ -209,7 +218,7 @@ std::size_t Group::drawCachedChildren(RenderContext& context) const {
 
     const bool waiting = cache.composedOnce && context.frame < cache.composedFrame + composeBackoffFrames;
     if (valid && waiting) return drawPicture();
-    if (waiting) {
+    if (waiting || (!valid && !held)) {
         cache.picture.reset();
         cache.levels.clear();
         return 0;

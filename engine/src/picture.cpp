@@ -27,8 +27,12 @@ std::shared_ptr<ImageData> ImageData::fromSurface(SDL_Surface* pixels, float den
     return image;
 }
 
+void ImageData::decodeAhead(PictureDecoder& decoder) {
+    if (!m_decoded && !m_pending && !file.empty()) m_pending = decoder.request(file);
+}
+
 SDL_Surface* ImageData::pixels() {
-    if (!m_decoded) takePixels(decodePicture(file));
+    if (!m_decoded) takePixels(m_pending ? std::exchange(m_pending, {})->take() : decodePicture(file));
     return m_surface.get();
 }
 

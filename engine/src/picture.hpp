@@ -1,5 +1,6 @@
 #pragma once
 
+#include "picture-decoder.hpp"
 #include "resource-files.hpp"
 #include "texture.hpp"
 
@@ -23,7 +24,7 @@ using Bands = std::vector<Band>;
 // The bands of a region of ARGB8888 pixels.
 Bands transparentMargins(SDL_Surface* argb, const SDL_Rect& region);
 
-// A picture: its size, its pixels (decoded from its file when first drawn), what is worked out from
+// A picture: its size, its pixels (decoded from its file ahead or when first drawn), what is worked out from
 // them once, and the textures made from them, one per SDL renderer.
 struct ImageData {
     ImageData();
@@ -39,7 +40,10 @@ struct ImageData {
     std::map<std::uint64_t, OwnedTexture> textures; // by renderer id
     float naturalWidth() const { return width / density; }
     float naturalHeight() const { return height / density; }
-    // The pixels, decoded now if they were not; nothing when the file cannot be read.
+    // Has `decoder` decode the pixels ahead of their first use, unless they are known or asked for.
+    void decodeAhead(PictureDecoder& decoder);
+    // The pixels, decoded now (or waited for, when decoded ahead) if they were not; nothing when the
+    // file cannot be read.
     SDL_Surface* pixels();
     // Takes the outcome of decoding `file`, the first time the pixels are known: the pixels, or (once
     // told why there are none) those of the plain picture of a twin. Decoding is kept apart from this
@@ -60,6 +64,7 @@ private:
     OwnedSurface m_surface;
     OwnedSurface m_argb;
     bool m_decoded = false;
+    std::shared_ptr<PictureDecoder::Pending> m_pending; // the pixels of `file`, decoded ahead
     std::map<std::array<int, 4>, bool> m_opaque;
     std::map<std::array<int, 4>, Bands> m_bands;
 };

@@ -70,8 +70,9 @@ std::shared_ptr<ImageData> ResourceCache::picture(const std::string& path, const
     }
     if (data->file.empty())
         if (const auto size = sizeOf(plain, "Not drawn", true)) use(plain, *size, 1);
-    if (!data->file.empty()) cached = data;
-    return cached;
+    if (data->file.empty()) return cached;
+    data->decodeAhead(m_decoder);
+    return cached = data;
 }
 
 TTF_Font* ResourceCache::font(const std::string& name, int pixelSize) {

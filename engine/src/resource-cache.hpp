@@ -23,7 +23,8 @@ public:
 
     // A path below the resource folder; an absolute one as it stands.
     std::filesystem::path resolve(const std::string& path) const;
-    // A picture, sized from its file's header; its pixels are decoded when it is first drawn. With a
+    // A picture, sized from its file's header; its pixels are decoded from now on, off this thread,
+    // for its first draw. With a
     // `twinSuffix` ("@3x"), the twin of that suffix where one can be read, drawn at the plain picture's
     // natural size. Nothing when no file of it can be read.
     std::shared_ptr<ImageData> picture(const std::string& path, const std::string& twinSuffix);
@@ -47,6 +48,7 @@ private:
     std::unordered_map<std::string, std::shared_ptr<ImageData>> m_pictures;
     std::unordered_map<std::string, TTF_Font*> m_fonts; // by name and pixel size
     std::unordered_map<std::string, FontFile> m_fontFiles;
+    PictureDecoder m_decoder;
 };
 
 } // namespace engine

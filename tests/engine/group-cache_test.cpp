@@ -1,5 +1,6 @@
 // A cached group draws from a composed picture: what it shows must be what the group would draw itself,
 // on the frame after any change beneath it.
+#include "engine/device.hpp"
 #include "engine/display.hpp"
 #include "engine/renderer.hpp"
 #include "render-context.hpp"
@@ -53,7 +54,8 @@ protected:
 
     // Draws frames until the group draws from its picture.
     void settle() {
-        for (int i = 0; i < 4; ++i) engine::renderer().renderOffscreen();
+        for (int i = 0; i < 4; ++i)
+            engine::renderer().renderOffscreen();
     }
 
     // The frame the group draws, against the frame it draws with its cache turned off.
@@ -83,12 +85,16 @@ TEST_F(GroupCacheTest, ChangeBeneathTheGroupShowsOnTheNextFrame) {
     };
     const Case cases[] = {
         {"position", [](GroupCacheTest& t) { t.shapes->picture->setX(300); }},
-        {"colour", [](GroupCacheTest& t) { t.shapes->veil->setFillColor({0.1f, 0.9f, 0.9f, 0.5f}); }},
+        {"colour",
+         [](GroupCacheTest& t) {
+             t.shapes->veil->setFillColor({0.1f, 0.9f, 0.9f, 0.5f});
+         }},
         {"alpha", [](GroupCacheTest& t) { t.shapes->veil->setAlpha(0.2f); }},
         {"visibility", [](GroupCacheTest& t) { t.shapes->picture->setVisible(false); }},
         {"text", [](GroupCacheTest& t) { t.shapes->label->setText("98765"); }},
         {"nested object", [](GroupCacheTest& t) { t.shapes->inner->setRotation(60); }},
-        {"insert", [](GroupCacheTest& t) {
+        {"insert",
+         [](GroupCacheTest& t) {
              engine::Rect::create(t.shapes->nested.get(), 100, 250, 60, 30)->setFillColor({1, 1, 0, 1});
          }},
         {"removal", [](GroupCacheTest& t) { t.shapes->veil->removeSelf(); }},
@@ -113,6 +119,24 @@ TEST_F(GroupCacheTest, GroupMovedOrFadedAsAWholeIsComposedAnew) {
     settle();
     layer->setAlpha(0.5f);
     expectSameAsUncached("faded");
+}
+
+// A transition fades a group a little every frame: its composed picture is let go of and none is made
+// while it fades, which would be stale at the next frame; once it holds still it is composed again.
+TEST_F(GroupCacheTest, GroupFadingFrameByFrameIsComposedOnlyOnceItHolds) {
+    for (int frame = 0; frame < 40; ++frame)
+        engine::renderer().renderOffscreen();
+    const long long composedBytes = engine::device().textureMemoryBytes();
+    for (int frame = 1; frame <= 5; ++frame) {
+        layer->setAlpha(1 - 0.1f * frame);
+        engine::renderer().renderOffscreen();
+        EXPECT_LT(engine::device().textureMemoryBytes(), composedBytes) << "frame " << frame;
+    }
+    expectSameAsUncached("fading");
+    for (int frame = 0; frame < 40; ++frame)
+        engine::renderer().renderOffscreen();
+    EXPECT_EQ(engine::device().textureMemoryBytes(), composedBytes);
+    expectSameAsUncached("faded-held");
 }
 
 TEST_F(GroupCacheTest, AdditiveChildStillAddsToWhatLiesBeneath) {
