@@ -134,7 +134,7 @@ public:
         const auto due = static_cast<std::int64_t>(seconds * 1000 / frameMs);
         engine::runFrameLoop(frameMs, {.pumpEvents = [this] { return pumpEvents(); },
                                        .step = [&steps] { ++steps; },
-                                       .present = [this] { present(); },
+                                       .present = [this] { return present(); },
                                        .finished = [&] { return steps >= due; }});
     }
 
@@ -159,7 +159,7 @@ private:
             if (event.type == SDL_QUIT) open = false;
         return open;
     }
-    void present() {
+    bool present() {
         if (m_picture) {
             SDL_RenderCopy(m_renderer, m_picture, nullptr, nullptr);
         } else {
@@ -170,6 +170,7 @@ private:
             SDL_RenderFillRect(m_renderer, &rect);
         }
         SDL_RenderPresent(m_renderer);
+        return true;
     }
 
     bool m_ownsVideo = false, m_ready = false;

@@ -151,8 +151,15 @@ void Runtime::run(std::optional<double> untilMs) {
     }
     runFrameLoop(frameDuration(), {.pumpEvents = [this] { return m_renderer->pumpEvents(*m_input, now()); },
                                    .step = [this] { step(); },
-                                   .present = [this] { m_renderer->present(); },
+                                   .present = [this] { return presentFrame(); },
                                    .finished = finished});
+}
+
+bool Runtime::presentFrame() {
+    const bool changed = DisplayObject::changeCount() != m_shownChange;
+    m_renderer->present();
+    m_shownChange = DisplayObject::changeCount();
+    return changed;
 }
 
 Console& Runtime::console() { return *m_console; }
