@@ -4,13 +4,13 @@
 //
 // A screen is measured by a setup that leaves it on the stage of a headless runtime; stageFrame() then
 // times whatever the stage holds, the update (one runtime step) or the draw (one software frame of the
-// window) apart. A new screen needs only a setup and a line in the table at the bottom.
-#include "config.hpp"
+// window) apart. A new screen needs only a setup and a line in the table at the bottom. The game in a
+// real window is measured in window_bench.cpp.
+#include "game-run.hpp"
+
 #include "config/arcade-config.hpp"
 #include "config/game-config.hpp"
-#include "config/level-config.hpp"
 #include "engine/display.hpp"
-#include "engine/input.hpp"
 #include "engine/particles.hpp"
 #include "engine/rate-prompt.hpp"
 #include "engine/record-store.hpp"
@@ -19,7 +19,6 @@
 #include "engine/scene.hpp"
 #include "engine/timer.hpp"
 #include "engine/transition.hpp"
-#include "libs/level-select-config.hpp"
 #include "scene/game/game.hpp"
 #include "scene/game/lib/bomb.hpp"
 #include "scene/game/lib/cash-register.hpp"
@@ -27,13 +26,10 @@
 #include "scene/game/lib/item.hpp"
 #include "scene/game/lib/score.hpp"
 #include "scene/game/lib/supermarket-basket.hpp"
-#include "scene/sfx.hpp"
-#include "startup.hpp"
 
 #include <SDL.h>
+#include <algorithm>
 #include <benchmark/benchmark.h>
-#include <chrono>
-#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -41,16 +37,14 @@
 #include <optional>
 #include <random>
 #include <string>
-#include <string_view>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
+using bench::Clock;
+using bench::GameRun;
+using bench::millisecondsSince;
+using bench::resetGameRecords;
 
 // The floor: what SDL's software renderer needs for a frame that draws next to nothing.
 class FloorFrame {
@@ -102,79 +96,6 @@ void reportAgainstFloor(benchmark::State& state, double totalMs, int width, int 
     state.counters["x_floor"] = floorMs > 0 ? frameMs / floorMs : 0;
 }
 
-// A writable folder of its own for one game run, removed with the object.
-class DataFolder {
-public:
-    DataFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quillbery-bench-XXXXXX").string();
-        if (::mkdtemp(pattern.data())) m_path = pattern;
-    }
-    ~DataFolder() {
-        std::error_code ignored;
-        if (!m_path.empty()) std::filesystem::remove_all(m_path, ignored);
-    }
-    DataFolder(const DataFolder&) = delete;
-    DataFolder& operator=(const DataFolder&) = delete;
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
-
-engine::RuntimeOptions gameOptions(int width, int height, const std::filesystem::path& dataDir,
-                                   bool headless = true) {
-    engine::RuntimeOptions options = config::runtimeOptions();
-    options.headless = headless;
-    options.windowWidth = width;
-    options.windowHeight = height;
-    options.resourceDir = QUILLBERY_BENCH_RESOURCES;
-    options.dataDir = dataDir;
-    options.captureConsole = true;
-    options.clockSeconds = 1'700'000'000;
-    options.language = "en";
-    return options;
-}
-
-// The game's shared records hold engine objects: each run builds them anew and drops them before its
-// runtime goes.
-void resetGameRecords() {
-    resetLevelSelectConfig();
-    sfx::resetSoundTable();
-    resetLevelConfig();
-    resetGameConfig();
-}
-
-// A whole game in a headless runtime (or a window), started as main() starts it.
-class GameRun {
-public:
-    GameRun(int width, int height, std::function<void(engine::RecordStore&)> prepareData = {}, bool headless = true) {
-        resetGameRecords();
-        m_runtime = std::make_unique<engine::Runtime>(gameOptions(width, height, m_data.path(), headless));
-        if (prepareData) prepareData(engine::recordStore());
-        startup::run();
-    }
-    ~GameRun() {
-        resetGameRecords();
-        m_runtime.reset();
-        resetGameRecords();
-    }
-    GameRun(const GameRun&) = delete;
-    GameRun& operator=(const GameRun&) = delete;
-
-    engine::Runtime& runtime() { return *m_runtime; }
-    // A click, as the window's mouse gives it.
-    void tap(float x, float y) {
-        auto& input = m_runtime->input();
-        const double now = m_runtime->now();
-        input.pointer(engine::TouchPhase::began, x, y, 0, now);
-        input.pointer(engine::TouchPhase::ended, x, y, 0, now);
-    }
-
-private:
-    DataFolder m_data;
-    std::unique_ptr<engine::Runtime> m_runtime;
-};
-
 // --- screens ------------------------------------------------------------------
 
 // The menu after its opening animations (the title's impact) have ended.
@@ -202,6 +123,24 @@ std::unique_ptr<GameRun> settingsScreen(int width, int height) {
     return run;
 }
 
+// From the menu to an arcade game counted down and running, with misses switched off (the debug switch
+// endlessMode), so that it never ends.
+void openArcadeGame(engine::Runtime& runtime) {
+    gameConfig().settings["gameMode"] = "arcade";
+    gameConfig().settings["firstTimeUseTutorial"] = false;
+    gameConfig().debugSettings.endlessMode = true;
+    engine::scenes().gotoScene(game::sceneName);
+    runtime.advance(1500); // shown, counted down, playing
+}
+
+// An arcade game nobody plays: the belt brings pieces at the first difficulty and carries them off.
+std::unique_ptr<GameRun> unplayedArcadeScreen(int width, int height) {
+    auto run = menuScreen(width, height);
+    openArcadeGame(run->runtime());
+    run->runtime().advance(4000);
+    return run;
+}
+
 // A busy field built from engine objects and the game's pictures: a background and a belt (a cached
 // layer), 40 pieces at angles (a few spinning), 50 additive glows, 50 coins and 40 confetti rectangles
 // alive at any time, and a score counting up every frame.
@@ -209,7 +148,7 @@ class BusyField {
 public:
     BusyField(int width, int height) {
         resetGameRecords();
-        m_runtime = std::make_unique<engine::Runtime>(gameOptions(width, height, m_data.path()));
+        m_runtime = std::make_unique<engine::Runtime>(bench::gameOptions(width, height, m_data.path()));
         build();
         m_runtime->advance(1500); // the emitters reach their steady number of particles
     }
@@ -315,7 +254,7 @@ private:
         });
     }
 
-    DataFolder m_data;
+    bench::DataFolder m_data;
     std::unique_ptr<engine::Runtime> m_runtime;
 };
 
@@ -329,11 +268,7 @@ public:
     BusiestPlayFrame(int width, int height) : m_run(width, height) {
         auto& runtime = m_run.runtime();
         runtime.advance(1700); // the menu
-        gameConfig().settings["gameMode"] = "arcade";
-        gameConfig().settings["firstTimeUseTutorial"] = false;
-        gameConfig().debugSettings.endlessMode = true;
-        engine::scenes().gotoScene(game::sceneName);
-        runtime.advance(1500); // shown, counted down, playing
+        openArcadeGame(runtime);
         runtime.advance(10 * arcadeConfig().difficultyIncreasementTime + 500);
         m_game = dynamic_cast<game::GameScene*>(engine::scenes().scene(game::sceneName));
         m_game->frenzyEmitter()->startEmitTimer();
@@ -430,6 +365,12 @@ void settingsUpdate(benchmark::State& s) {
 void settingsDraw(benchmark::State& s) {
     screenFrame(s, settingsScreen, FramePart::draw);
 }
+void unplayedArcadeUpdate(benchmark::State& s) {
+    screenFrame(s, unplayedArcadeScreen, FramePart::update);
+}
+void unplayedArcadeDraw(benchmark::State& s) {
+    screenFrame(s, unplayedArcadeScreen, FramePart::draw);
+}
 std::unique_ptr<BusyField> busyField(int width, int height) {
     return std::make_unique<BusyField>(width, height);
 }
@@ -465,6 +406,8 @@ BENCHMARK(ratePromptUpdate)->Apply(screenSizes);
 BENCHMARK(ratePromptDraw)->Apply(screenSizes);
 BENCHMARK(settingsUpdate)->Apply(screenSizes);
 BENCHMARK(settingsDraw)->Apply(screenSizes);
+BENCHMARK(unplayedArcadeUpdate)->Apply(screenSizes);
+BENCHMARK(unplayedArcadeDraw)->Apply(screenSizes);
 BENCHMARK(busyFieldUpdate)->Apply(screenSizes);
 BENCHMARK(busyFieldDraw)->Apply(screenSizes);
 BENCHMARK(playUpdate)->Apply(screenSizes);
@@ -492,81 +435,6 @@ void emptySdlStartup(benchmark::State& state) {
     }
 }
 BENCHMARK(emptySdlStartup)->Unit(benchmark::kMillisecond);
-
-// --- a real window -----------------------------------------------------------------
-
-// Processor time the whole process (every thread, a GL rasteriser's too) spent while `run` ran, in
-// cores: seconds of processor per second of wall clock.
-double coresWhile(const std::function<void()>& run) {
-    timespec cpuStart{}, cpuEnd{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuStart);
-    const auto wallStart = Clock::now();
-    run();
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpuEnd);
-    const double cpu = (cpuEnd.tv_sec - cpuStart.tv_sec) + (cpuEnd.tv_nsec - cpuStart.tv_nsec) / 1e9;
-    return cpu / std::max(1e-9, millisecondsSince(wallStart) / 1000);
-}
-
-constexpr double windowSeconds = 5;
-
-// The floor of a window: SDL's accelerated renderer, showing frames of a clear and one rectangle at
-// the display's pace. Nothing when no window can be opened.
-std::optional<double> windowFloorCores(int width, int height) {
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return std::nullopt;
-    // Off a display SDL may open windows nobody sees, shown as fast as they are drawn.
-    const std::string_view video = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    if (video != "x11" && video != "wayland") {
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return std::nullopt;
-    }
-    SDL_Window* window = SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
-    SDL_Renderer* renderer =
-        window ? SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC) : nullptr;
-    std::optional<double> cores;
-    if (renderer) {
-        auto frames = [&](double seconds) {
-            const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-            while (Clock::now() < end) {
-                SDL_Event event;
-                while (SDL_PollEvent(&event)) {
-                }
-                SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-                SDL_RenderClear(renderer);
-                SDL_SetRenderDrawColor(renderer, 200, 120, 40, 255);
-                const SDL_Rect rect{width / 4, height / 4, width / 2, height / 2};
-                SDL_RenderFillRect(renderer, &rect);
-                SDL_RenderPresent(renderer);
-            }
-        };
-        frames(1);
-        cores = coresWhile([&] { frames(windowSeconds); });
-        SDL_DestroyRenderer(renderer);
-    }
-    if (window) SDL_DestroyWindow(window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return cores;
-}
-
-// The menu in a real window, as a player leaves it open: processor use against the window floor.
-// Run under a display (xvfb-run on a machine without one); skipped where no window opens.
-void windowMenuCores(benchmark::State& state) {
-    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
-    const auto floorCores = windowFloorCores(width, height);
-    if (!floorCores) {
-        state.SkipWithError("no window can be opened here (run under a display, such as xvfb-run)");
-        return;
-    }
-    double cores = 0;
-    for (auto _ : state) {
-        GameRun run(width, height, {}, false);
-        run.runtime().run(2000); // past the menu's opening animations
-        cores = coresWhile([&] { run.runtime().run(2000 + windowSeconds * 1000); });
-    }
-    state.counters["cores"] = cores;
-    state.counters["floor_cores"] = *floorCores;
-    state.counters["x_floor"] = *floorCores > 0 ? cores / *floorCores : 0;
-}
-BENCHMARK(windowMenuCores)->Args({1440, 960})->ArgNames({"w", "h"})->Iterations(1)->Unit(benchmark::kSecond);
 
 // --- engine --------------------------------------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "engine/device.hpp"
 #include "engine/display.hpp"
 #include "engine/games-service-screen.hpp"
+#include "engine/frame-loop.hpp"
 #include "engine/games-service.hpp"
 #include "engine/input.hpp"
 #include "engine/module-state.hpp"
@@ -19,7 +20,6 @@
 #include "engine/translation.hpp"
 #include "window.hpp"
 
-#include <SDL.h>
 #include <cmath>
 #include <stdexcept>
 
@@ -189,36 +189,24 @@ void Runtime::resume() {
 void Runtime::callLater(std::function<void()> fn) { m_later.push_back(std::move(fn)); }
 
 void Runtime::run(std::optional<double> untilMs) {
+    auto finished = [&] { return m_quit || (untilMs && now() >= *untilMs); };
     // Headless: as fast as the machine allows. With a window: frames follow the wall clock.
-    const bool window = m_window->isOpen();
-    const Uint64 frequency = SDL_GetPerformanceFrequency();
-    Uint64 last = SDL_GetPerformanceCounter();
-    double owed = 0;
-    while (!m_quit) {
-        if (untilMs && now() >= *untilMs) break;
-        if (!window) {
+    if (!m_window->isOpen()) {
+        while (!finished())
             step();
-            continue;
-        }
-        if (!m_window->pumpEvents(*m_input, now())) break;
-        const Uint64 counter = SDL_GetPerformanceCounter();
-        owed += static_cast<double>(counter - last) * 1000.0 / static_cast<double>(frequency);
-        last = counter;
-        // Catch up at most a few frames after a stall, so the game slows down instead of jumping.
-        owed = std::min(owed, frameDuration() * 4);
-        bool stepped = false;
-        while (owed >= frameDuration() && !m_quit) {
-            step();
-            owed -= frameDuration();
-            stepped = true;
-        }
-        // A frame left unchanged is not shown again, so nothing waits for the display: the loop sleeps
-        // until the next frame is due.
-        if (stepped)
-            m_renderer->present();
-        else
-            SDL_Delay(static_cast<Uint32>(std::max(1.0, frameDuration() - owed)));
+        return;
     }
+    runFrameLoop(frameDuration(), {.pumpEvents = [this] { return m_window->pumpEvents(*m_input, now()); },
+                                   .step = [this] { step(); },
+                                   .present = [this] { return presentFrame(); },
+                                   .finished = finished});
+}
+
+bool Runtime::presentFrame() {
+    const bool changed = DisplayObject::changeCount() != m_shownChange;
+    m_renderer->present();
+    m_shownChange = DisplayObject::changeCount();
+    return changed;
 }
 
 Console& Runtime::console() { return *m_console; }

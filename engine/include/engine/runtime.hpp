@@ -134,6 +134,8 @@ private:
     };
     using ListenerList = std::vector<std::shared_ptr<Listener>>;
     void runListeners(ListenerList& listeners, double t);
+    // Shows the frame in the window; whether any display object changed since the last one shown.
+    bool presentFrame();
     static void removeListener(ListenerList& listeners, int id);
 
     RuntimeOptions m_options;
@@ -141,6 +143,7 @@ private:
     std::uint64_t m_suspendedFrames = 0;
     bool m_suspended = false;
     bool m_quit = false;
+    std::uint64_t m_shownChange = 0; // the display's change count when the window last showed a frame
     int m_nextListenerId = 1;
     ListenerList m_enterFrame;
     ListenerList m_systemHooks;
