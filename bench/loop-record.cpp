@@ -9,8 +9,10 @@
 
 extern "C" {
 void __real_SDL_RenderPresent(SDL_Renderer* renderer);
+int __real_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count);
 int __real_SDL_PollEvent(SDL_Event* event);
 void __wrap_SDL_RenderPresent(SDL_Renderer* renderer);
+int __wrap_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count);
 int __wrap_SDL_PollEvent(SDL_Event* event);
 }
 
@@ -79,10 +81,25 @@ IntervalFigures intervalFigures(const std::vector<double>& presents) {
 
 } // namespace bench
 
+namespace bench {
+namespace {
+void notePresent() {
+    Notes& n = notes();
+    if (n.recording && n.presents.size() < n.presents.capacity()) n.presents.push_back(steadyMs());
+}
+} // namespace
+} // namespace bench
+
 void __wrap_SDL_RenderPresent(SDL_Renderer* renderer) {
     __real_SDL_RenderPresent(renderer);
-    bench::Notes& n = bench::notes();
-    if (n.recording && n.presents.size() < n.presents.capacity()) n.presents.push_back(bench::steadyMs());
+    bench::notePresent();
+}
+
+// The software window shows only the areas that changed: that is its present.
+int __wrap_SDL_UpdateWindowSurfaceRects(SDL_Window* window, const SDL_Rect* rects, int count) {
+    const int result = __real_SDL_UpdateWindowSurfaceRects(window, rects, count);
+    bench::notePresent();
+    return result;
 }
 
 int __wrap_SDL_PollEvent(SDL_Event* event) {
