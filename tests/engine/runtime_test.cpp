@@ -89,6 +89,11 @@ TEST_F(RuntimeTest, SuspendedAppStandsStillAndGoesOnWhereItWasWhenResumed) {
 // With a window (SDL's dummy video driver gives one here), run() steps frames against the wall clock
 // and stops at the virtual time asked for, not a frame later.
 TEST(Runtime, WindowedRunFollowsTheWallClockAndStopsWhereAsked) {
+#ifdef __SANITIZE_ADDRESS__
+    // Under ctest, SDL's video start-up there leaves allocations of a library it loads and unloads
+    // again, which LeakSanitizer reports; the loop itself is the same in the plain build.
+    GTEST_SKIP() << "a real window is left to the plain build";
+#endif
     testing_support::TempDir data;
     engine::Runtime runtime({.headless = false,
                              .windowWidth = 160,
