@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/display.hpp"
+#include "scene/screen-parts.hpp"
 
 #include <functional>
 #include <memory>
@@ -29,7 +30,7 @@ inline constexpr const char* leaderboardDisabledName = "leaderboardDisabled";
 inline constexpr float defaultMenuButtonWidth = 120, defaultMenuButtonHeight = 40;
 // The wide button's picture and label; the rate prompt is drawn with them too.
 inline constexpr const char* menuButtonImage = "scene/menu/img/button_wide.png";
-inline constexpr const char* labelFont = "kenvector_future.ttf";
+inline constexpr const char* labelFont = screen::labelFont;
 inline constexpr float labelFontSize = 13;
 // The share of the picture its label may take (its face, less a margin); a longer label is shrunk.
 inline constexpr float labelWidthShare = 0.8f, labelHeightShare = 0.7f;

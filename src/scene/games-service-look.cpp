@@ -1,7 +1,6 @@
 #include "scene/games-service-look.hpp"
 
 #include "engine/utility-kit.hpp"
-#include "scene/button-factory.hpp"
 #include "scene/screen-parts.hpp"
 
 namespace gpgs {
@@ -31,7 +30,7 @@ engine::GamesServiceLook screenLook() {
     return {.windowImage = windowImage,
             .windowWidth = windowWidth,
             .windowHeight = windowHeight,
-            .font = buttonFactory::labelFont,
+            .font = screen::labelFont,
             .scoreFont = scoreFont,
             .titleY = (bannerMiddleShare - 0.5f) * windowHeight,
             .titleWidth = titleRoom.width,

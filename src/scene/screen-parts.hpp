@@ -9,6 +9,9 @@
 // Pieces that the screens around play build alike.
 namespace screen {
 
+// The typeface of the wide buttons' labels and of the titles on the games service's screens.
+inline constexpr const char* labelFont = "kenvector_future.ttf";
+
 // The room a text has, in content units (see engine::TextParams::maxWidth and maxHeight).
 struct Room {
     float width = 0, height = 0;
