@@ -72,6 +72,7 @@ struct GroupCache {
     SDL_Rect area{}; // the target pixels the picture stands for
     bool opaque = false;
     std::vector<ComposedLevel> levels;         // from the cached group down
+    std::vector<ComposedLevel> reach;          // how far a composition made now would reach
     std::vector<const DisplayObject*> members; // the children it shows, level by level, bottom first
     std::uint64_t composedAt = 0;              // the change count when it was composed
     std::uint64_t composedFrame = 0;
@@ -103,11 +104,11 @@ struct GroupCache {
     float lastAlpha = 1;
 };
 
-std::vector<ComposedLevel> Group::composable(std::uint64_t quietSince) const {
+void Group::composable(std::uint64_t quietSince, std::vector<ComposedLevel>& levels) const {
     auto quiet = [&](const DisplayObject& child) {
         return child.lastChange() <= quietSince && !drawsAdditively(child) && !m_cache->isUnsteady(child);
     };
-    std::vector<ComposedLevel> levels;
+    levels.clear();
     const Group* group = this;
     while (true) {
         std::size_t count = 0;
@@ -124,7 +125,6 @@ std::vector<ComposedLevel> Group::composable(std::uint64_t quietSince) const {
     }
     while (levels.size() > 1 && levels.back().whole == 0)
         levels.pop_back();
-    return levels;
 }
 
 void Group::drawComposed(RenderContext& context, const std::vector<ComposedLevel>& levels,
@@ -223,7 +223,9 @@ std::size_t Group::drawCachedChildren(RenderContext& context) const {
         cache.levels.clear();
         return 0;
     }
-    const std::vector<ComposedLevel> levels = composable(quietSince);
+    // Asked every frame of a valid picture, so the answer goes into a list the cache keeps.
+    std::vector<ComposedLevel>& levels = cache.reach;
+    composable(quietSince, levels);
     if (valid && levels == cache.levels) return drawPicture();
 
     cache.picture.reset();

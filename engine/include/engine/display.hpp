@@ -272,8 +272,9 @@ private:
     // Draws the composed picture, composing it first when needed, and what follows it in the groups
     // composed in part; returns how many children it stands for (0: none, draw them all).
     std::size_t drawCachedChildren(RenderContext& context) const;
-    // How far a composition made now would reach: children unchanged since `quietSince` count.
-    std::vector<ComposedLevel> composable(std::uint64_t quietSince) const;
+    // How far a composition made now would reach, into `levels`: children unchanged since `quietSince`
+    // count.
+    void composable(std::uint64_t quietSince, std::vector<ComposedLevel>& levels) const;
     // The composed objects of `levels` from `depth` on, this group being that level's.
     void drawComposed(RenderContext& context, const std::vector<ComposedLevel>& levels,
                       std::size_t depth) const;
