@@ -144,14 +144,17 @@ DrawCommand geometryCommand(SDL_Texture* texture, const std::array<SDL_Vertex, 4
     return command;
 }
 
-DrawCommand blendCommand(SDL_Texture* texture, SDL_Surface* pixels, const Bands& bands, const SDL_FRect& box,
-                         SDL_Color color, SDL_BlendMode blend) {
+namespace {
+
+// A picture blended by the engine's own loops straight into the target's pixels.
+DrawCommand straightBlend(DrawCommand::Kind kind, SDL_Texture* texture, SDL_Surface* pixels,
+                          const Bands* bands, const SDL_FRect& box, SDL_Color color, SDL_BlendMode blend) {
     DrawCommand command;
-    command.kind = DrawCommand::Kind::blend;
+    command.kind = kind;
     command.texture = texture;
     command.textureSerial = textureSerial(texture);
     command.pixels = pixels;
-    command.bands = &bands;
+    command.bands = bands;
     command.wholeSource = true;
     command.box = box;
     command.color = color;
@@ -160,11 +163,17 @@ DrawCommand blendCommand(SDL_Texture* texture, SDL_Surface* pixels, const Bands&
     return command;
 }
 
+} // namespace
+
+DrawCommand blendCommand(SDL_Texture* texture, SDL_Surface* pixels, const Bands& bands, const SDL_FRect& box,
+                         SDL_Color color, SDL_BlendMode blend) {
+    return straightBlend(DrawCommand::Kind::blend, texture, pixels, &bands, box, color, blend);
+}
+
 DrawCommand blendTurnedCommand(SDL_Texture* texture, SDL_Surface* pixels, const SDL_FRect& box, double angle,
                                SDL_Color color, SDL_BlendMode blend) {
-    DrawCommand command = blendCommand(texture, pixels, {}, box, color, blend);
-    command.kind = DrawCommand::Kind::blendTurned;
-    command.bands = nullptr;
+    DrawCommand command =
+        straightBlend(DrawCommand::Kind::blendTurned, texture, pixels, nullptr, box, color, blend);
     command.angle = angle;
     // Turned about the centre of the box placed by its whole-pixel corner: up to a pixel off the box.
     const SDL_Rect around = boxAround(box, angle);
