@@ -30,7 +30,6 @@ struct ImageData {
     ImageData();
     // A picture of these pixels, which it owns from now on.
     static std::shared_ptr<ImageData> fromSurface(SDL_Surface* pixels, float density);
-    std::string path;
     std::filesystem::path file; // where the pixels are read from when first needed
     // For an "@3x" twin, its plain picture, whose pixels are read instead when the twin's cannot be
     // decoded; empty otherwise.

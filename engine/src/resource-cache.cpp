@@ -48,7 +48,6 @@ std::shared_ptr<ImageData> ResourceCache::picture(const std::string& path, const
     std::shared_ptr<ImageData>& cached = m_pictures[key];
 
     auto data = std::make_shared<ImageData>();
-    data->path = path;
     const std::filesystem::path plain = resolve(path);
     auto use = [&data](const std::filesystem::path& file, std::pair<int, int> size, float density) {
         data->file = file;

@@ -113,6 +113,11 @@ void Runtime::runListeners(ListenerList& listeners, double t) {
     m_snapshot.clear();
 }
 
+int Runtime::addListener(ListenerList& listeners, std::function<void(double)> listener) {
+    listeners.push_back(std::make_shared<Listener>(Listener{m_nextListenerId, std::move(listener)}));
+    return m_nextListenerId++;
+}
+
 void Runtime::removeListener(ListenerList& listeners, int id) {
     for (auto& entry : listeners)
         if (entry->id == id) entry->removed = true;
@@ -148,8 +153,7 @@ void Runtime::advance(double ms) {
 }
 
 int Runtime::addEnterFrame(std::function<void(double)> listener) {
-    m_enterFrame.push_back(std::make_shared<Listener>(Listener{m_nextListenerId, std::move(listener)}));
-    return m_nextListenerId++;
+    return addListener(m_enterFrame, std::move(listener));
 }
 
 void Runtime::removeEnterFrame(int id) {
@@ -157,8 +161,7 @@ void Runtime::removeEnterFrame(int id) {
 }
 
 int Runtime::addSystemHook(std::function<void(double)> hook) {
-    m_systemHooks.push_back(std::make_shared<Listener>(Listener{m_nextListenerId, std::move(hook)}));
-    return m_nextListenerId++;
+    return addListener(m_systemHooks, std::move(hook));
 }
 
 void Runtime::removeSystemHook(int id) {
@@ -166,8 +169,7 @@ void Runtime::removeSystemHook(int id) {
 }
 
 int Runtime::addPlatformHook(std::function<void(double)> hook) {
-    m_platformHooks.push_back(std::make_shared<Listener>(Listener{m_nextListenerId, std::move(hook)}));
-    return m_nextListenerId++;
+    return addListener(m_platformHooks, std::move(hook));
 }
 
 void Runtime::removePlatformHook(int id) {

@@ -416,7 +416,7 @@ void drawBlankMarks(SDL_Surface* drawn, TTF_Font* face, const TextParams& params
     }
     if (!anyBlank) return;
     if (faceTop <= 0) faceTop = TTF_FontAscent(face);
-    auto* probe = static_cast<TTF_Font*>(renderer().font("", pixelSize));
+    auto* probe = renderer().font("", pixelSize);
     if (!probe) return;
     if (SDL_MUSTLOCK(drawn) && SDL_LockSurface(drawn) != 0) return;
     for (const auto& [point, at] : points) {
@@ -424,8 +424,8 @@ void drawBlankMarks(SDL_Surface* drawn, TTF_Font* face, const TextParams& params
         int minX = 0, maxX = 0, minY = 0, maxY = 0, advance = 0, cellLeft = 0, cellWidth = 0;
         if (TTF_GlyphMetrics32(probe, point, &minX, &maxX, &minY, &maxY, &advance) != 0 || maxY <= 0)
             continue;
-        auto* fallback = static_cast<TTF_Font*>(renderer().font(
-            "", std::max(1, static_cast<int>(std::lround(1.0 * pixelSize * faceTop / maxY)))));
+        auto* fallback =
+            renderer().font("", std::max(1, static_cast<int>(std::lround(1.0 * pixelSize * faceTop / maxY))));
         if (!fallback || TTF_SizeUTF8(face, params.text.substr(0, at).c_str(), &cellLeft, nullptr) != 0 ||
             TTF_GlyphMetrics32(face, point, &minX, &maxX, &minY, &maxY, &cellWidth) != 0)
             continue;
@@ -444,7 +444,7 @@ void drawBlankMarks(SDL_Surface* drawn, TTF_Font* face, const TextParams& params
 // The text in white (tinted when drawn) at a font size of `pixelSize` pixels; null when the font or the
 // rendering fails.
 SDL_Surface* renderText(const TextParams& params, int pixelSize, float scale) {
-    auto* font = static_cast<TTF_Font*>(renderer().font(params.font, pixelSize));
+    auto* font = renderer().font(params.font, pixelSize);
     if (!font) return nullptr;
     const SDL_Color white{255, 255, 255, 255};
     const std::string& text = params.text.empty() ? std::string(" ") : params.text;
@@ -478,7 +478,7 @@ bool sizeText(const TextParams& params, int pixelSize, float scale, int& width, 
               SDL_Surface*& drawn) {
     drawn = nullptr;
     if (params.width <= 0) {
-        auto* font = static_cast<TTF_Font*>(renderer().font(params.font, pixelSize));
+        auto* font = renderer().font(params.font, pixelSize);
         return font &&
                TTF_SizeUTF8(font, params.text.empty() ? " " : params.text.c_str(), &width, &height) == 0;
     }
@@ -545,7 +545,7 @@ void Text::measure() const {
     // One line in a wider box: the wrapped picture may be as wide as the box, the line is not.
     int lineWidth = 0;
     if (m_params.text.find('\n') == std::string::npos)
-        if (auto* font = static_cast<TTF_Font*>(renderer().font(m_params.font, shownSize)))
+        if (auto* font = renderer().font(m_params.font, shownSize))
             if (TTF_SizeUTF8(font, m_params.text.c_str(), &lineWidth, nullptr) == 0 &&
                 lineWidth <= std::lround(m_params.width * scale))
                 layout.inkWidth = static_cast<float>(lineWidth) / scale;

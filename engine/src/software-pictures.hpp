@@ -36,7 +36,6 @@ public:
               int width, int height, std::uint64_t frame, bool keepPixels = false);
     // Drops the copies not drawn in the last two frames.
     void sweep(std::uint64_t frame);
-    void clear() { m_copies.clear(); }
 
 private:
     struct Copy {

@@ -136,6 +136,7 @@ private:
     void runListeners(ListenerList& listeners, double t);
     // Shows the frame in the window; whether any display object changed since the last one shown.
     bool presentFrame();
+    int addListener(ListenerList& listeners, std::function<void(double nowMs)> listener);
     static void removeListener(ListenerList& listeners, int id);
 
     RuntimeOptions m_options;
