@@ -47,13 +47,11 @@ void ConveyorBelt::modifySpeed(double percent) {
     engine::print("Modified speed: ", m_speed);
 }
 
-bool ConveyorBelt::isBeltPassenger(const engine::DisplayObject& object) {
-    return pieceKindOf(object).has_value();
-}
-
 void ConveyorBelt::onSensorCollision(engine::CollisionEvent& event) {
-    if (!event.other || !isBeltPassenger(*event.other)) return;
-    Piece& piece = *asPiece(*event.other);
+    // Every piece rides the belt, and nothing else does.
+    Piece* passenger = event.other ? asPiece(*event.other) : nullptr;
+    if (!passenger) return;
+    Piece& piece = *passenger;
     if (event.phase == engine::CollisionPhase::began) {
         piece.startMovement(pushObject(event.other));
     } else {

@@ -40,9 +40,6 @@ public:
     void pause() {}
     void resume() {}
 
-    // Whether an object is carried by the belt: whether it is a piece.
-    static bool isBeltPassenger(const engine::DisplayObject& object);
-
     const std::shared_ptr<engine::Image>& picture() const { return m_picture; }
     const std::shared_ptr<engine::Rect>& surface() const { return m_surface; }
     const std::shared_ptr<engine::Rect>& sensor() const { return m_sensor; }

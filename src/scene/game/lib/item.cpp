@@ -79,7 +79,6 @@ std::shared_ptr<Item> Item::create(const ItemParams& params) {
     item->setPosition(*params.x, *params.y);
     item->setMovementTimerInterval(params.movementTimerInterval);
     item->m_scanHits = params.scanHits;
-    item->m_frenzyCallback = params.frenzyCallback;
 
     std::array<ProductRow, 5>& produceRows = engine::moduleState<ProduceRows>().rows;
     const auto& codes = barcodeSets[static_cast<std::size_t>(*params.barcodeSetId - 1)];
@@ -102,7 +101,7 @@ std::shared_ptr<Item> Item::create(const ItemParams& params) {
     item->addItemBody(itemBounce);
 
     Item* raw = item.get(); // the drag belongs to the item and never outlives it
-    item->attachDrag(*item, [raw] { raw->m_frenzyCallback(*raw); });
+    item->attachDrag(*item, [raw, frenzyCallback = params.frenzyCallback] { frenzyCallback(*raw); });
     item->attachMovementCleanup(*item);
     return item;
 }

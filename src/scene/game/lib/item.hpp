@@ -70,5 +70,4 @@ private:
     int m_scanHits = 1;
     std::optional<std::string> m_barcode;
     std::shared_ptr<engine::Image> m_picture;
-    std::function<void(Item&)> m_frenzyCallback;
 };
