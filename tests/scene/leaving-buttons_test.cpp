@@ -73,12 +73,6 @@ protected:
         advance(300);
     }
 
-    void missOnce() {
-        auto item = Item::create({.x = 0, .y = 0, .barcodeSetId = 1, .frenzyCallback = [](Item&) {}});
-        playScreen().layer("content")->insert(item);
-        dropIntoBasket(*item);
-    }
-
     // Clicks at once on the named object of the open overlay, or else of the full scene: on the
     // picture of a wide labelled button, on the centre of anything else.
     void click(const std::string& name, int count = 1) {

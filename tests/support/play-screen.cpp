@@ -94,6 +94,16 @@ std::vector<std::shared_ptr<BonusBox>> PlayScreenTest::bonusBoxes() {
     return piecesOf<BonusBox>(playScreen().layer("content"));
 }
 
+std::shared_ptr<Item> PlayScreenTest::newItem() {
+    auto item = Item::create({.x = 0, .y = 0, .barcodeSetId = 1, .frenzyCallback = [](Item&) {}});
+    playScreen().layer("content")->insert(item);
+    return item;
+}
+
+void PlayScreenTest::missOnce() {
+    dropIntoBasket(*newItem());
+}
+
 void PlayScreenTest::dropIntoBasket(engine::DisplayObject& piece) {
     const engine::Point sensor = centreOf(*playScreen().basket()->sensor());
     piece.setPosition(sensor.x, sensor.y);

@@ -41,6 +41,10 @@ protected:
     // Places a piece where the objects report it, as the belt, the player or the frenzy would bring
     // it there, and steps until the report has come.
     void dropIntoBasket(engine::DisplayObject& piece);
+    // A plain item of the test's own in the content layer, at the origin.
+    std::shared_ptr<Item> newItem();
+    // An unscanned item straight into the basket: one miss.
+    void missOnce();
     void throwOffScreen(engine::DisplayObject& piece);
     void moveIntoScanZone(engine::DisplayObject& piece);
     // Taps a button of the open overlay by its name: a wide labelled button on its picture, any other on

@@ -60,12 +60,6 @@ protected:
         tapNextBox();
         advance(carouselTime);
     }
-    // An unscanned item straight into the basket.
-    void missOnce() {
-        auto item = Item::create({.x = 0, .y = 0, .barcodeSetId = 1, .frenzyCallback = [](Item&) {}});
-        playScreen().layer("content")->insert(item);
-        dropIntoBasket(*item);
-    }
     // A barcode item of the test's own, brought into the scan zone: it waits there for its code.
     std::shared_ptr<Item> parkBarcodeItem() {
         auto item = Item::create({.x = 100,

@@ -46,13 +46,6 @@ protected:
         const engine::Point centre = centreOf(object);
         tap(centre.x, centre.y);
     }
-    std::shared_ptr<Item> newItem() {
-        auto item = Item::create({.x = 0, .y = 0, .barcodeSetId = 1, .frenzyCallback = [](Item&) {}});
-        playScreen().layer("content")->insert(item);
-        return item;
-    }
-    // An unscanned item straight into the basket: one miss.
-    void missOnce() { dropIntoBasket(*newItem()); }
     // A plain item through the scanner, which counts it, then taken away; the scanner is back on after.
     void scanOnce() {
         auto item = newItem();
